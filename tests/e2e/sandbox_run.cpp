@@ -187,6 +187,37 @@ void TmuxSession::type(const std::string& literal) const {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+void TmuxSession::burst(const std::vector<std::string>& names) const {
+  std::string line = "send-keys -t 0";
+  for (const auto& name : names) {
+    line += " " + name;
+  }
+  tmux(line);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void TmuxSession::bytes(const std::string& raw) const {
+  std::string line = "send-keys -t 0 -H";
+  char hex[4];
+  for (const unsigned char c : raw) {
+    std::snprintf(hex, sizeof hex, " %02x", c);
+    line += hex;
+  }
+  tmux(line);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+std::string TmuxSession::click(int x, int y) {
+  const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+std::string TmuxSession::screenWithAttributes() const { return tmux("capture-pane -p -e -t 0"); }
+
+void TmuxSession::captureOutput(const std::string& path) const {
+  tmux("pipe-pane -o -t 0 " + shellQuote("cat >> " + shellQuote(path)));
+}
+
 int TmuxSession::waitForExit(std::chrono::milliseconds timeout) const {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {

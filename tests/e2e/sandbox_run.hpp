@@ -60,6 +60,17 @@ class TmuxSession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   void keys(const std::vector<std::string>& names) const;  // tmux key names: PageDown, F5, C-c
   void type(const std::string& literal) const;
+  // Several keys (tmux key names) in one send-keys call: the program reads them together.
+  void burst(const std::vector<std::string>& names) const;
+  // Raw bytes written to the terminal in one go (send-keys -H), as a paste or a slow line
+  // delivering a backlog would.
+  void bytes(const std::string& raw) const;
+  // The SGR mouse report of a left click (press and release) at 0-based column x, row y.
+  static std::string click(int x, int y);
+  // The screen with its attributes as escape sequences (capture-pane -e).
+  std::string screenWithAttributes() const;
+  // Appends every byte the program writes to the terminal to `path` from now on.
+  void captureOutput(const std::string& path) const;
   // The command's exit status, or -1 if it has not ended within the timeout.
   int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Whether the terminal settings after the command equal those before it.
