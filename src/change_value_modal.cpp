@@ -5,10 +5,10 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
-#include "page_navigation.hpp"
 #include "shared_state.hpp"
 #include "utils/hex.hpp"
 #include "utils/physical_memory.hpp"
+#include "utils/text_field.hpp"
 
 using namespace ftxui;
 
@@ -17,7 +17,7 @@ constexpr size_t kValueDigits = 2;
 }
 
 ChangeValueModal::ChangeValueModal()
-    : mValueInput(page_navigation::field(&mValue, "00") | size(WIDTH, EQUAL, 3)),
+    : mValueInput(Make<TextField>(&mValue, "00", kValueDigits) | size(WIDTH, EQUAL, 3)),
       mSubmitButton(Button(
           " Submit ",
           [this] {
@@ -53,14 +53,14 @@ void ChangeValueModal::changeValue() {
 void ChangeValueModal::close() {
   *sharedState.showChangeValueModal = false;
   mValue.clear();
+  // The next opening starts the same way: in the value field, with " Submit " next.
+  mSubmitButton->TakeFocus();
   mValueInput->TakeFocus();
   sharedState.activeDataView->refresh();
 }
 
 Element ChangeValueModal::draw() {
-  if (mValue.size() > kValueDigits) {
-    mValue.resize(kValueDigits);
-  }
+  cutToCharacters(mValue, kValueDigits);
   return vbox({
              text(" Change the value of 0x" + toHex(*sharedState.changeAddress, 8)),
              separator(),

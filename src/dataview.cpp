@@ -6,6 +6,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "shared_state.hpp"
+#include "utils/event_hooks.hpp"
 #include "utils/hex.hpp"
 #include "utils/physical_memory.hpp"
 
@@ -45,6 +46,9 @@ void DataView::refresh() {
     }
     mTable->Add(mRows[r]);
   }
+  // Keys that arrive before the next drawing go to the bytes the user is about to see.
+  mDrawnSinceRebuild = false;
+  handLabelFocusToBytes();
 }
 
 uint64_t DataView::getAddress() const { return mAddress; }
@@ -59,9 +63,25 @@ void DataView::previousPage() { setAddress(mAddress - kTableBytes); }
 void DataView::nextPage() { setAddress(mAddress + kTableBytes); }
 
 Component DataView::getComponent() {
-  return Renderer(mTable, [this] {
+  // A click on a table not drawn since its rebuild would land on cells the user never saw.
+  auto table = CatchEvent(mTable, [this](const Event& event) {
+    return event.is_mouse() && !mDrawnSinceRebuild;
+  });
+  table = withAfterEvent(table, [this](const Event& /*event*/, bool /*handled*/) {
+    handLabelFocusToBytes();
+  });
+  return Renderer(table, [this] {
+    mDrawnSinceRebuild = true;
     return hbox({text(" "), vbox({mTableHeader->Render(), mTable->Render() | frame}), text(" ")});
   });
+}
+
+void DataView::handLabelFocusToBytes() {
+  for (size_t r = 0; r < mRows.size(); ++r) {
+    if (mRows[r]->ActiveChild() == mRowLabels[r]) {
+      mRows[r]->SetActiveChild(mCells[16 * r]);
+    }
+  }
 }
 
 Component DataView::makeCell(size_t k, uint8_t byte) {

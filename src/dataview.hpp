@@ -24,6 +24,7 @@ class DataView {
   ftxui::Component makeRowLabel(size_t r);
   void activateCell(size_t k);
   bool handleCellKey(size_t k, const ftxui::Event& event);
+  void handLabelFocusToBytes();
 
   ftxui::Component mTableHeader;
   std::array<ftxui::Component, 256> mCells;
@@ -31,4 +32,5 @@ class DataView {
   std::array<ftxui::Component, 16> mRowLabels;
   ftxui::Component mTable;
   uint64_t mAddress;
+  bool mDrawnSinceRebuild = false;
 };

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
 
   McfgTable mcfgTable;
   readMcfgTable(mcfgTable);
-  uint64_t mcfgBaseAddress = mcfgTable.allocations[0].baseAddress;
+  // Without a usable table there is no ECAM window to offer.
+  uint64_t mcfgBaseAddress = mcfgTableUsable(mcfgTable) ? mcfgTable.allocations[0].baseAddress : 0;
   sharedState.mcfgBaseAddress = &mcfgBaseAddress;
 
   runMainScreen();

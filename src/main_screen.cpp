@@ -1,6 +1,7 @@
 #include "main_screen.hpp"
 
 #include <ftxui/component/event.hpp>
+#include <ftxui/component/mouse.hpp>
 #include <ftxui/dom/elements.hpp>
 
 #include "change_value_modal.hpp"
@@ -10,11 +11,15 @@
 #include "pci_device_select_modal.hpp"
 #include "pci_device_summary_modal.hpp"
 #include "shared_state.hpp"
+#include "utils/event_hooks.hpp"
+#include "utils/input_gate.hpp"
 #include "utils/pci_discovery.hpp"
 
 using namespace ftxui;
 
 namespace {
+
+constexpr int kPciPage = 1;
 
 // The Linux console and tmux send Home and End as "ESC [1~" and "ESC [4~", which the
 // library does not know; give the fields the keys the user pressed.
@@ -30,7 +35,15 @@ Component withConsoleHomeEnd(const Component& screen) {
   });
 }
 
-bool pciOffered() { return !sharedState.pciDevices->empty() && *sharedState.mcfgBaseAddress != 0; }
+bool pciOffered() {
+  return !sharedState.pciDevices->empty() && *sharedState.mcfgBaseAddress != 0 &&
+         ecamWindowFits(*sharedState.mcfgBaseAddress, *sharedState.pciDevices);
+}
+
+bool isLeftPress(Event event) {
+  return event.is_mouse() && event.mouse().button == Mouse::Left &&
+         event.mouse().motion == Mouse::Pressed;
+}
 
 }  // namespace
 
@@ -39,33 +52,65 @@ MainScreen::MainScreen()
       mChangeValueModal(std::make_unique<ChangeValueModal>()),
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
-      mMessageModal(std::make_unique<MessageModal>()) {
-  auto pages = Container::Tab({mMemory->getComponent()}, &mSelectedPage);
+      mMessageModal(std::make_unique<MessageModal>()),
+      mPages(Container::Tab({mMemory->getComponent()}, &mSelectedPage)) {
   if (pciOffered()) {
-    // It starts on the first function, which its device button and "Summary" name.
-    mPci = std::make_unique<PCI>(
-        ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
     mPageNames.emplace_back(" PCI ");
-    pages->Add(mPci->getComponent());
   }
-  auto menu = Menu(&mPageNames, &mSelectedPage, MenuOption::Horizontal()) | border;
-  auto layout = Container::Vertical({menu, pages});
+  mMenu = pageMenu();
+  mLayout = Container::Vertical({mMenu, mPages});
   // Start in the page, where typing and paging work at once.
-  layout->SetActiveChild(pages);
+  mLayout->SetActiveChild(mPages);
 
-  mRoot = Renderer(layout, [menu, pages] {
-    return vbox({text("memquill " + sharedState.versionString) | bold | hcenter, menu->Render(),
-                 pages->Render() | frame | flex});
+  mRoot = Renderer(mLayout, [this] {
+    return vbox({text("memquill " + sharedState.versionString) | bold | hcenter, mMenu->Render(),
+                 mPages->Render() | frame | flex});
   });
   // The message layer is the outermost: a refusal shows over any other dialog.
-  mRoot |= Modal(mChangeValueModal->getComponent(), sharedState.showChangeValueModal);
-  mRoot |= Modal(mPciDeviceSelectModal->getComponent(), sharedState.showPciDeviceSelectModal);
-  mRoot |= Modal(mPciDeviceSummaryModal->getComponent(), sharedState.showPciDeviceSummaryModal);
-  mRoot |= Modal(mMessageModal->getComponent(), sharedState.showMessageModal);
+  mDialogs = {
+      {mMessageModal->getComponent(), sharedState.showMessageModal},
+      {mPciDeviceSummaryModal->getComponent(), sharedState.showPciDeviceSummaryModal},
+      {mPciDeviceSelectModal->getComponent(), sharedState.showPciDeviceSelectModal},
+      {mChangeValueModal->getComponent(), sharedState.showChangeValueModal},
+  };
+  for (auto dialog = mDialogs.rbegin(); dialog != mDialogs.rend(); ++dialog) {
+    mRoot |= Modal(dialog->component, dialog->shown);
+  }
 }
 
 MainScreen::~MainScreen() = default;
 
 Component MainScreen::getComponent() {
-  return withConsoleHomeEnd(mRoot) | size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
+  return Make<InputGate>(withConsoleHomeEnd(mRoot), [this] { return keyLayer(); }) |
+         size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
+}
+
+Component MainScreen::pageMenu() {
+  MenuOption option = MenuOption::Horizontal();
+  // The PCI page reads the ECAM window: not before the user asks for it.
+  option.on_change = [this] {
+    if (mSelectedPage == kPciPage && !mPci) {
+      mPci = std::make_unique<PCI>(
+          ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
+      mPages->Add(mPci->getComponent());
+    }
+  };
+  // Choosing a page (Return or a click) goes into it, where its keys work at once.
+  option.on_enter = [this] { mPages->TakeFocus(); };
+  auto menu = withAfterEvent(Menu(&mPageNames, &mSelectedPage, option),
+                             [this](const Event& event, bool handled) {
+                               if (handled && isLeftPress(event)) {
+                                 mPages->TakeFocus();
+                               }
+                             });
+  return menu | border;
+}
+
+Component MainScreen::keyLayer() const {
+  for (const auto& dialog : mDialogs) {
+    if (*dialog.shown) {
+      return dialog.component;
+    }
+  }
+  return mLayout->ActiveChild() == mPages ? mPages->ActiveChild() : mMenu;
 }

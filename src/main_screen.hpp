@@ -16,7 +16,8 @@ class PciDeviceSummaryModal;
 // The one screen: title, page menu, the selected page and the dialogs stacked over them, in a
 // fixed 80 x 24 frame centred in the terminal. Build it once `sharedState` is complete; it
 // owns the pages and dialogs, which must outlive every use of `sharedState`'s pointers.
-// The PCI page is offered only where PCI functions were found and the ECAM base is known.
+// The PCI page is offered only where PCI functions were found in a usable ECAM window, and
+// built when the user first chooses it.
 class MainScreen {
  public:
   MainScreen();
@@ -25,6 +26,14 @@ class MainScreen {
   ftxui::Component getComponent();
 
  private:
+  struct Dialog {
+    ftxui::Component component;
+    bool* shown;
+  };
+
+  ftxui::Component pageMenu();
+  ftxui::Component keyLayer() const;
+
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;
   std::unique_ptr<Memory> mMemory;
@@ -33,5 +42,9 @@ class MainScreen {
   std::unique_ptr<PciDeviceSelectModal> mPciDeviceSelectModal;
   std::unique_ptr<PciDeviceSummaryModal> mPciDeviceSummaryModal;
   std::unique_ptr<MessageModal> mMessageModal;
+  ftxui::Component mPages;
+  ftxui::Component mMenu;
+  ftxui::Component mLayout;
   ftxui::Component mRoot;
+  std::vector<Dialog> mDialogs;  // the top one first
 };

@@ -11,6 +11,7 @@
 #include "shared_state.hpp"
 #include "utils/hex.hpp"
 #include "utils/simple_button.hpp"
+#include "utils/text_field.hpp"
 
 namespace page_navigation {
 
@@ -19,18 +20,6 @@ namespace {
 void showTableAddress(const Target& target) {
   *target.addressText = toHex(target.view->getAddress(), target.digits);
 }
-
-class VerticalArrowsPassBy : public ftxui::ComponentBase {
- public:
-  explicit VerticalArrowsPassBy(ftxui::Component child) { Add(std::move(child)); }
-
-  bool OnEvent(ftxui::Event event) override {
-    if (event == ftxui::Event::ArrowUp || event == ftxui::Event::ArrowDown) {
-      return false;
-    }
-    return ftxui::ComponentBase::OnEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -82,9 +71,7 @@ ftxui::Element tableBox(const ftxui::Component& table) {
 }
 
 void cutAddressText(const Target& target) {
-  if (target.addressText->size() > static_cast<size_t>(target.digits)) {
-    target.addressText->resize(static_cast<size_t>(target.digits));
-  }
+  cutToCharacters(*target.addressText, static_cast<size_t>(target.digits));
 }
 
 ftxui::Component withPageKeys(ftxui::Component page, Target target,
@@ -105,11 +92,12 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
   });
 }
 
-ftxui::Component field(std::string* content, const std::string& placeholder) {
-  ftxui::InputOption option;
-  option.placeholder = placeholder;
-  option.multiline = false;
-  return ftxui::Make<VerticalArrowsPassBy>(ftxui::Input(content, option));
+ftxui::Component addressField(const Target& target) {
+  return ftxui::Make<TextField>(target.addressText, "Address", static_cast<size_t>(target.digits),
+                                [target] {
+                                  return *target.addressText ==
+                                         toHex(target.view->getAddress(), target.digits);
+                                });
 }
 
 }  // namespace page_navigation

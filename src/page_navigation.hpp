@@ -44,8 +44,8 @@ void cutAddressText(const Target& target);
 ftxui::Component withPageKeys(ftxui::Component page, Target target,
                               const ftxui::Component& addressField);
 
-// A one-line text field: Return changes nothing, and Up and Down leave the field at once
-// instead of first moving its cursor to the start or end.
-ftxui::Component field(std::string* content, const std::string& placeholder);
+// The page's address field: at most `digits` characters; the table's address, while it shows
+// it, is selected whole when the field gets the focus, so typing replaces it.
+ftxui::Component addressField(const Target& target);
 
 }  // namespace page_navigation

@@ -26,7 +26,7 @@ PCI::PCI(uint64_t address)
       mPreviousButton(page_navigation::button("◀", page_navigation::previous, navigation())),
       mNextButton(page_navigation::button("▶", page_navigation::next, navigation())),
       mRefreshButton(page_navigation::button("Refresh", page_navigation::refresh, navigation())),
-      mAddressInput(page_navigation::field(&mAddressText, "Address") |
+      mAddressInput(page_navigation::addressField(navigation()) |
                     size(WIDTH, LESS_THAN, kAddressDigits + 1)),
       mAddressText(toHex(address, kAddressDigits)),
       mDataViewComponent(mDataView->getComponent()) {

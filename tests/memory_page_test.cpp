@@ -125,11 +125,13 @@ TEST_F(MemoryPageTest, F5RereadsAndF2ReturnsToTheField) {
   EXPECT_EQ(firstLabel(), " 0x00002000 ");
 }
 
-TEST_F(MemoryPageTest, FieldIsCutTo16CharactersAndReturnChangesNothing) {
-  type("123");  // in front of the 16 digits already there
+TEST_F(MemoryPageTest, TypingReplacesTheShownAddressUpTo16CharactersAndReturnChangesNothing) {
+  type("123");  // the table's address is selected: the first character replaces it
   component->OnEvent(Event::Return);
+  EXPECT_EQ(RenderedScreen(component, 80, 20).cells(15, 0, 5), "123  ");
+  type("4567890ABCDEF0123");  // the last four go past the limit: dropped as they arrive
   RenderedScreen screen(component, 80, 20);
-  EXPECT_EQ(screen.cells(15, 0, 17), "1230000000000000 ");
+  EXPECT_EQ(screen.cells(15, 0, 17), "1234567890ABCDEF ");
   EXPECT_EQ(screen.cells(0, 1, 1), "╭");  // no line break pushed the table down
   EXPECT_EQ(firstLabel(), " 0x00000000 ");
 }

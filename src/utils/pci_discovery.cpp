@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,7 +23,8 @@ namespace {
 
 // The first word of a sysfs identifier file ("0x8086\n") as a 16-bit value.
 std::optional<uint16_t> readIdentifier(int dirFd, const char* name) {
-  const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO or a device where a sysfs file should be must not stall start-up.
+  const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return std::nullopt;
   }
@@ -82,6 +85,21 @@ void getPciDeviceList(std::vector<PciDeviceEntry>& list, const char* devicesDir)
     }
   }
   close(dirFd);
+}
+
+bool mcfgTableUsable(const McfgTable& table) {
+  uint32_t length = 0;
+  std::memcpy(&length, table.header + 4, sizeof length);
+  return std::memcmp(table.header, "MCFG", 4) == 0 &&
+         length >= offsetof(McfgTable, allocations) + sizeof(McfgAllocation);
+}
+
+bool ecamWindowFits(uint64_t base, const std::vector<PciDeviceEntry>& devices) {
+  constexpr uint64_t kConfigSpaceEnd = 0xFFF;
+  return std::all_of(devices.begin(), devices.end(), [base](const PciDeviceEntry& entry) {
+    const uint64_t offset = ecamAddress(0, entry) + kConfigSpaceEnd;
+    return base <= UINT64_MAX - offset;
+  });
 }
 
 uint64_t ecamAddress(uint64_t base, const PciDeviceEntry& entry) {

@@ -44,6 +44,14 @@ void readMcfgTable(McfgTable& table, const char* path = kMcfgPath);
 // identifiers do not read as hexadecimal numbers is skipped.
 void getPciDeviceList(std::vector<PciDeviceEntry>& list, const char* devicesDir = kPciDevicesDir);
 
+// Whether the image is an MCFG table (its signature) long enough to hold its first allocation
+// entry; anything else offers no ECAM window.
+bool mcfgTableUsable(const McfgTable& table);
+
+// Whether every listed function's 4 KiB configuration space lies below 2^64 in the window at
+// `base`: a window that wraps would show low memory as configuration space.
+bool ecamWindowFits(uint64_t base, const std::vector<PciDeviceEntry>& devices);
+
 // Physical address of a function's configuration space in the ECAM window at `base`.
 uint64_t ecamAddress(uint64_t base, const PciDeviceEntry& entry);
 

@@ -1,0 +1,54 @@
+#include "utils/input_gate.hpp"
+
+#include <utility>
+
+#include <ftxui/component/event.hpp>
+
+#include "utils/text_field.hpp"
+
+using namespace ftxui;
+
+namespace {
+const Event kPasteStart = Event::Special("\x1B[200~");
+const Event kPasteEnd = Event::Special("\x1B[201~");
+}  // namespace
+
+InputGate::InputGate(Component root, std::function<Component()> keyLayer)
+    : mKeyLayer(std::move(keyLayer)) {
+  Add(std::move(root));
+}
+
+bool InputGate::OnEvent(Event event) {
+  if (!passes(event)) {
+    return true;
+  }
+  TextField::followFocusUnder(*this);
+  const bool handled = ComponentBase::OnEvent(std::move(event));
+  TextField::followFocusUnder(*this);
+  return handled;
+}
+
+Element InputGate::OnRender() {
+  mDrawnLayer = mKeyLayer().get();
+  return ComponentBase::OnRender();
+}
+
+bool InputGate::passes(const Event& event) {
+  if (event == kPasteStart || event == kPasteEnd) {
+    mInPaste = event == kPasteStart;
+    return false;
+  }
+  if (mInPaste) {
+    return event.is_character() && fieldHasTheKeys();
+  }
+  return !event.is_mouse() || mKeyLayer().get() == mDrawnLayer;
+}
+
+bool InputGate::fieldHasTheKeys() {
+  for (Component at = mKeyLayer(); at; at = at->ActiveChild()) {
+    if (dynamic_cast<TextField*>(at.get()) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include <ftxui/component/component.hpp>
+#include <ftxui/component/component_base.hpp>
+
+// The screen's door for events, so that what the program acts on is what the screen showed:
+// - a paste (between the terminal's bracketed-paste marks) is text, never keys: only its
+//   printable characters pass, and only while a text field has the keys;
+// - a mouse event is dropped while the part of the screen that has the keys (a dialog, a
+//   page, the menu) is not the one last drawn: the click was aimed at something else;
+// - the text fields notice the focus arriving before the next event is handled.
+class InputGate : public ftxui::ComponentBase {
+ public:
+  // `keyLayer` names the component that has the keys now: the top dialog shown, or the page
+  // or menu beneath.
+  InputGate(ftxui::Component root, std::function<ftxui::Component()> keyLayer);
+
+  bool OnEvent(ftxui::Event event) override;
+  ftxui::Element OnRender() override;
+
+ private:
+  bool passes(const ftxui::Event& event);
+  bool fieldHasTheKeys();
+
+  std::function<ftxui::Component()> mKeyLayer;
+  const ftxui::ComponentBase* mDrawnLayer = nullptr;
+  bool mInPaste = false;
+};

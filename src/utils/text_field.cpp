@@ -1,0 +1,126 @@
+#include "utils/text_field.hpp"
+
+#include <utility>
+
+#include <ftxui/component/event.hpp>
+#include <ftxui/dom/elements.hpp>
+
+using namespace ftxui;
+
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool isPrintable(const std::string& character) {
+  const auto first = static_cast<unsigned char>(character.front());
+  return first >= 0x20 && first != 0x7F;
+}
+
+bool isEditingKey(const Event& event) {
+  return event == Event::ArrowLeft || event == Event::ArrowRight || event == Event::Home ||
+         event == Event::End || event == Event::Backspace || event == Event::Delete ||
+         event == Event::ArrowLeftCtrl || event == Event::ArrowRightCtrl;
+}
+
+}  // namespace
+
+size_t characterCount(const std::string& text) {
+  size_t count = 0;
+  for (const char c : text) {
+    count += isContinuationByte(c) ? 0 : 1;
+  }
+  return count;
+}
+
+void cutToCharacters(std::string& text, size_t limit) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!isContinuationByte(text[i]) && count++ == limit) {
+      text.resize(i);
+      return;
+    }
+  }
+}
+
+TextField::TextField(std::string* content, const std::string& placeholder, size_t limit,
+                     std::function<bool()> selectable)
+    : mContent(content), mLimit(limit), mSelectable(std::move(selectable)) {
+  InputOption option;
+  option.content = content;
+  option.placeholder = placeholder;
+  option.multiline = false;
+  option.cursor_position = &mCursor;
+  option.transform = [this](InputState state) {
+    const bool showSelection = mSelected && state.focused;
+    Element element = InputOption::Default().transform(std::move(state));
+    return showSelection ? element | underlined : element;
+  };
+  mInput = Input(option);
+  Add(mInput);
+}
+
+bool TextField::OnEvent(Event event) {
+  followFocus();
+  if (event == Event::ArrowUp || event == Event::ArrowDown) {
+    return false;
+  }
+  if (event.is_character()) {
+    return insert(event);
+  }
+  if (isEditingKey(event)) {
+    mSelected = false;
+  }
+  const bool handled = mInput->OnEvent(event);
+  mKnownText = *mContent;
+  return handled;
+}
+
+Element TextField::OnRender() {
+  followFocus();
+  return mInput->Render();
+}
+
+bool TextField::insert(const Event& event) {
+  if (!isPrintable(event.character())) {
+    return true;
+  }
+  if (mSelected) {
+    mContent->clear();
+    mCursor = 0;
+    mSelected = false;
+  }
+  const std::string before = *mContent;
+  const int cursor = mCursor;
+  mInput->OnEvent(event);
+  if (characterCount(*mContent) > mLimit) {
+    *mContent = before;
+    mCursor = cursor;
+  }
+  mKnownText = *mContent;
+  return true;
+}
+
+void TextField::followFocus() {
+  const bool focused = Focused();
+  const bool arrived = focused && !mHadFocus;
+  const bool replaced = *mContent != mKnownText;
+  mHadFocus = focused;
+  mKnownText = *mContent;
+  if (!arrived && !replaced) {
+    return;
+  }
+  mSelected = mSelectable && mSelectable();
+  if (mSelected || replaced) {
+    mCursor = 0;  // where a full field's cursor does not widen it
+  }
+}
+
+void TextField::followFocusUnder(ComponentBase& root) {
+  if (auto* field = dynamic_cast<TextField*>(&root)) {
+    field->followFocus();
+    return;
+  }
+  for (size_t i = 0; i < root.ChildCount(); ++i) {
+    followFocusUnder(*root.ChildAt(i));
+  }
+}
