@@ -1,7 +1,10 @@
 #include "change_value_modal.hpp"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 
+#include <ftxui/component/event.hpp>
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
@@ -27,8 +30,9 @@ ChangeValueModal::ChangeValueModal()
           ButtonOption::Border())),
       mCloseButton(Button(
           " Close ", [this] { close(); }, ButtonOption::Border())),
-      mContainer(Container::Vertical(
-          {mValueInput, Container::Horizontal({mSubmitButton, mCloseButton})})) {}
+      mContainer(CatchEvent(
+          Container::Vertical({mValueInput, Container::Horizontal({mSubmitButton, mCloseButton})}),
+          [this](const Event& event) { return cycleFocus(event); })) {}
 
 Component ChangeValueModal::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
@@ -57,6 +61,21 @@ void ChangeValueModal::close() {
   mSubmitButton->TakeFocus();
   mValueInput->TakeFocus();
   sharedState.activeDataView->refresh();
+}
+
+// Tab goes value, " Submit ", " Close ", value (Shift-Tab the other way), instead of
+// circling within the button row.
+bool ChangeValueModal::cycleFocus(const Event& event) {
+  if (event != Event::Tab && event != Event::TabReverse) {
+    return false;
+  }
+  const std::array<Component, 3> order{mValueInput, mSubmitButton, mCloseButton};
+  const auto* const focused = std::find_if(
+      order.begin(), order.end(), [](const Component& control) { return control->Focused(); });
+  const size_t at = static_cast<size_t>(focused - order.begin()) % order.size();
+  const size_t step = event == Event::Tab ? 1 : order.size() - 1;
+  order[(at + step) % order.size()]->TakeFocus();
+  return true;
 }
 
 Element ChangeValueModal::draw() {

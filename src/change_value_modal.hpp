@@ -15,6 +15,7 @@ class ChangeValueModal {
   void close();
 
  private:
+  bool cycleFocus(const ftxui::Event& event);
   ftxui::Element draw();
 
   ftxui::Component mValueInput;

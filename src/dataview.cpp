@@ -64,12 +64,10 @@ void DataView::nextPage() { setAddress(mAddress + kTableBytes); }
 
 Component DataView::getComponent() {
   // A click on a table not drawn since its rebuild would land on cells the user never saw.
-  auto table = CatchEvent(mTable, [this](const Event& event) {
-    return event.is_mouse() && !mDrawnSinceRebuild;
-  });
-  table = withAfterEvent(table, [this](const Event& /*event*/, bool /*handled*/) {
-    handLabelFocusToBytes();
-  });
+  auto table = CatchEvent(
+      mTable, [this](const Event& event) { return event.is_mouse() && !mDrawnSinceRebuild; });
+  table = withAfterEvent(
+      table, [this](const Event& /*event*/, bool /*handled*/) { handLabelFocusToBytes(); });
   return Renderer(table, [this] {
     mDrawnSinceRebuild = true;
     return hbox({text(" "), vbox({mTableHeader->Render(), mTable->Render() | frame}), text(" ")});

@@ -1,5 +1,7 @@
 #include "main_screen.hpp"
 
+#include <algorithm>
+
 #include <ftxui/component/event.hpp>
 #include <ftxui/component/mouse.hpp>
 #include <ftxui/dom/elements.hpp>
@@ -107,10 +109,10 @@ Component MainScreen::pageMenu() {
 }
 
 Component MainScreen::keyLayer() const {
-  for (const auto& dialog : mDialogs) {
-    if (*dialog.shown) {
-      return dialog.component;
-    }
+  const auto top = std::find_if(mDialogs.begin(), mDialogs.end(),
+                                [](const Dialog& dialog) { return *dialog.shown; });
+  if (top != mDialogs.end()) {
+    return top->component;
   }
   return mLayout->ActiveChild() == mPages ? mPages->ActiveChild() : mMenu;
 }

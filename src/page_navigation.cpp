@@ -93,11 +93,9 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
 }
 
 ftxui::Component addressField(const Target& target) {
-  return ftxui::Make<TextField>(target.addressText, "Address", static_cast<size_t>(target.digits),
-                                [target] {
-                                  return *target.addressText ==
-                                         toHex(target.view->getAddress(), target.digits);
-                                });
+  return ftxui::Make<TextField>(
+      target.addressText, "Address", static_cast<size_t>(target.digits),
+      [target] { return *target.addressText == toHex(target.view->getAddress(), target.digits); });
 }
 
 }  // namespace page_navigation

@@ -101,6 +101,37 @@ TEST_F(ChangeValueModalTest, EveryCloseRefreshesTheTableAndTheNextOpeningStartsI
   EXPECT_EQ(RenderedScreen(table, 78, 17).cells(13, 2, 4), " 3C ");
 }
 
+TEST_F(ChangeValueModalTest, EveryOpeningGivesTheSameKeysTheSameResult) {
+  // Value, Tab to " Submit ", Tab to " Close ", Return: closes without writing, every time;
+  // value, Tab or Down, Return: submits, every time.
+  const struct {
+    Event move;
+    int tabs;
+    int written;
+  } cases[] = {{Event::Tab, 2, -1}, {Event::Tab, 1, 0x41}, {Event::ArrowDown, 1, 0x41},
+               {Event::Tab, 2, -1}, {Event::Tab, 3, -1},   {Event::Tab, 1, 0x41}};
+  for (const auto& c : cases) {
+    memory.poke(0x1001, 0x5A);
+    open(0x1001);
+    for (char typed : std::string("41")) {
+      component->OnEvent(Event::Character(typed));
+    }
+    for (int i = 0; i < c.tabs; ++i) {
+      component->OnEvent(c.move);
+    }
+    component->OnEvent(Event::Return);
+    // Three Tabs come back to the field, where Return changes nothing.
+    const bool stillOpen = c.tabs == 3;
+    EXPECT_EQ(memory.showChangeValueModal, stillOpen);
+    EXPECT_EQ(memory.peek(0x1001), c.written < 0 ? 0x5A : c.written) << c.tabs << " moves";
+    if (stillOpen) {
+      component->OnEvent(Event::Tab);
+      component->OnEvent(Event::Tab);
+      component->OnEvent(Event::Return);  // " Close "
+    }
+  }
+}
+
 TEST_F(ChangeValueModalTest, RefusedMappingIsFatalAndNamesTheDialog) {
   EXPECT_EXIT(
       submit(0x8000000000000000, "1"), ::testing::ExitedWithCode(1),

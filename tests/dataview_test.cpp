@@ -4,6 +4,7 @@
 
 #include <ftxui/component/component.hpp>
 #include <ftxui/component/event.hpp>
+#include <ftxui/component/mouse.hpp>
 
 #include "dataview.hpp"
 #include "support/fake_memory.hpp"
@@ -161,6 +162,43 @@ TEST_F(DataViewTest, FocusLandsOnTheFirstByteOfTheSelectedRowAfterARebuild) {
 
   view.refresh();
   EXPECT_EQ(focusedCell(component), 48);
+}
+
+TEST_F(DataViewTest, KeysBeforeTheNextDrawingReachTheRebuiltBytes) {
+  DataView view(0x1000);
+  auto component = view.getComponent();  // never drawn: the keys come in one burst
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::ArrowLeft);  // onto the row label, which hands the focus back
+  EXPECT_TRUE(component->OnEvent(Event::Return));
+  EXPECT_EQ(memory.changeAddress, 0x1010u);
+
+  memory.showChangeValueModal = false;
+  view.nextPage();  // a rebuild leaves row 1 selected
+  EXPECT_TRUE(component->OnEvent(Event::Return));
+  EXPECT_TRUE(memory.showChangeValueModal);
+  EXPECT_EQ(memory.changeAddress, 0x1110u);
+}
+
+TEST_F(DataViewTest, AClickReachesOnlyCellsDrawnSinceTheirRebuild) {
+  DataView view(0x1000);
+  auto component = view.getComponent();
+  auto clickOn = [&component](int x, int y) {
+    ftxui::Mouse mouse;
+    mouse.button = ftxui::Mouse::Left;
+    mouse.motion = ftxui::Mouse::Pressed;
+    mouse.x = x;
+    mouse.y = y;
+    component->OnEvent(Event::Mouse("", mouse));
+  };
+  view.refresh();
+  clickOn(0, 0);  // the rebuilt cells' boxes are still empty, at (0, 0)
+  clickOn(18, 1);
+  EXPECT_FALSE(memory.showChangeValueModal);
+
+  RenderedScreen(component, kWidth, kHeight);
+  clickOn(18, 2);  // row 1, column 1
+  EXPECT_TRUE(memory.showChangeValueModal);
+  EXPECT_EQ(memory.changeAddress, 0x1011u);
 }
 
 TEST(DataViewFailure, RefusedMappingOrFaultingPageIsFatalAndNamesTheDataView) {

@@ -32,6 +32,9 @@ TEST(ToHex, FormatsUpperCaseZeroPaddedAndAbbreviates) {
       {0x123456789, 8, false, "123456789"},
       {UINT64_MAX, 8, false, "FFFFFFFFFFFFFFFF"},
       {0x123456789, 8, true, "12..6789"},
+      {0xABCD, 4, true, "AB..ABCD"},
+      {0xABCDE, 5, true, "AB..BCDE"},
+      {0xABCDEF, 6, true, "AB..CDEF"},
       {0x100000000, 8, true, "10..0000"},
       {0xFEDCBA9876543210, 8, true, "FE..3210"},
   };

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <ftxui/component/component.hpp>
 #include <ftxui/component/event.hpp>
+#include <ftxui/component/mouse.hpp>
 
 #include "main_screen.hpp"
 #include "support/fake_memory.hpp"
@@ -92,26 +94,133 @@ TEST_F(MainScreenTest, MessageDialogIsAboveTheChangeValueDialogAndTakesTheKeys) 
   EXPECT_TRUE(changeOnly.contains(" Value : 0x00 "));  // the 7 went to the message dialog
 }
 
-TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsAndAnEcamBase) {
+ftxui::Event leftClick(int x, int y) {
+  ftxui::Mouse mouse;
+  mouse.button = ftxui::Mouse::Left;
+  mouse.motion = ftxui::Mouse::Pressed;
+  mouse.x = x;
+  mouse.y = y;
+  return Event::Mouse("", mouse);
+}
+
+const Event kPasteStart = Event::Special("\x1B[200~");
+const Event kPasteEnd = Event::Special("\x1B[201~");
+
+TEST_F(MainScreenTest, APasteReachesOnlyAFocusedFieldAndOnlyAsText) {
+  memory.poke(0x10, 0x5A);
+  component->OnEvent(Event::ArrowDown);  // into the table, on the byte at 0
+  // Pasted into the table: "j" would move the focus down a row, Return would open a dialog.
+  for (const Event& event : {kPasteStart, Event::Character('j'), Event::Return, kPasteEnd}) {
+    component->OnEvent(event);
+  }
+  EXPECT_FALSE(memory.showChangeValueModal);
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::Return);  // typed: the dialog for the byte at 0x10
+  ASSERT_TRUE(memory.showChangeValueModal);
+  ASSERT_EQ(memory.changeAddress, 0x10u);
+
+  for (const Event& event : {kPasteStart, Event::Character('4'), Event::Tab, Event::Return,
+                             Event::Character('1'), kPasteEnd}) {
+    component->OnEvent(event);
+  }
+  EXPECT_TRUE(memory.showChangeValueModal);  // no button was pressed
+  EXPECT_EQ(memory.peek(0x10), 0x5A);
+  EXPECT_TRUE(RenderedScreen(component, 80, 24).contains(" Value : 0x41 "));
+}
+
+TEST_F(MainScreenTest, AClickIsDroppedWhileADialogOpenedSinceTheLastDrawing) {
+  RenderedScreen(component, 80, 24);
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::Return);  // the dialog opens; nothing drew it yet
+  ASSERT_TRUE(memory.showChangeValueModal);
+  component->OnEvent(leftClick(0, 0));  // where its never-drawn buttons' boxes lie
+  EXPECT_TRUE(memory.showChangeValueModal);
+  EXPECT_FALSE(memory.showMessageModal);
+
+  RenderedScreen shown(component, 80, 24);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 75; ++x) {
+      if (shown.cells(x, y, 5) == "Close") {
+        component->OnEvent(leftClick(x, y));
+      }
+    }
+  }
+  EXPECT_FALSE(memory.showChangeValueModal);
+}
+
+TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowThatDoesNotWrap) {
+  const std::vector<PciDeviceEntry> busZero{{0, 1, 0, 0x8086, 0x1234}};
+  const std::vector<PciDeviceEntry> busOne{{0, 1, 0, 0x8086, 0x1234}, {1, 0, 0, 0x8086, 0x1}};
   const struct {
-    bool functions;
+    std::vector<PciDeviceEntry> functions;
     uint64_t base;
     const char* menu;
   } cases[] = {
-      {true, 0x10000, " Memory   PCI  "},
-      {false, 0x10000, " Memory        "},
-      {true, 0, " Memory        "},
+      {busZero, 0x10000, " Memory   PCI  "},
+      {{}, 0x10000, " Memory        "},
+      {busZero, 0, " Memory        "},
+      {busZero, 0xFFFFFFFFFFF00000, " Memory   PCI  "},  // beyond the device: read only when chosen
+      {busOne, 0xFFFFFFFFFFF00000, " Memory        "},   // bus 1 would wrap to address 0
   };
   for (const auto& c : cases) {
     FakeMemory memory{0x20000};
     memory.mcfgBaseAddress = c.base;
-    if (c.functions) {
-      memory.pciDevices = {{0, 1, 0, 0x8086, 0x1234}};
-    }
+    memory.pciDevices = c.functions;
     MainScreen mainScreen;
     auto component = mainScreen.getComponent();
     EXPECT_EQ(RenderedScreen(component, 80, 24).cells(1, 2, 15), c.menu) << c.base;
   }
+}
+
+class MainScreenPciTest : public ::testing::Test {
+ protected:
+  explicit MainScreenPciTest(uint64_t base = 0x10000) : mPrepared(prepare(base)) {}
+  std::string toolRow() { return RenderedScreen(component, 80, 24).row(4); }
+
+  FakeMemory memory{0x20000};
+
+ private:
+  // One function at the ECAM base, in place before the screen is built.
+  bool prepare(uint64_t base) {
+    memory.fillPattern(0, 0x20000);
+    memory.mcfgBaseAddress = base;
+    memory.pciDevices = {{0, 0, 0, 0x8086, 0x1234}};
+    return true;
+  }
+  bool mPrepared;
+
+ protected:
+  MainScreen mainScreen;
+  ftxui::Component component = mainScreen.getComponent();
+};
+
+TEST_F(MainScreenPciTest, ChoosingAPageWithReturnOrAClickGoesIntoIt) {
+  component->OnEvent(Event::ArrowUp);     // to the menu
+  component->OnEvent(Event::ArrowRight);  // " PCI "
+  component->OnEvent(Event::Return);
+  component->OnEvent(Event::PageDown);
+  EXPECT_NE(toolRow().find("0x00010100"), std::string::npos) << toolRow();
+
+  component->OnEvent(Event::ArrowUp);
+  component->OnEvent(Event::ArrowUp);  // from the field up to the menu
+  component->OnEvent(Event::ArrowLeft);
+  component->OnEvent(Event::ArrowRight);  // " PCI " again, the focus still in the menu
+  RenderedScreen(component, 80, 24);
+  component->OnEvent(leftClick(3, 2));  // " Memory "
+  component->OnEvent(Event::PageDown);
+  EXPECT_NE(toolRow().find("0x0000000000000100"), std::string::npos) << toolRow();
+}
+
+class MainScreenFarPciTest : public MainScreenPciTest {
+ protected:
+  MainScreenFarPciTest() : MainScreenPciTest(0x100000000) {}
+};
+
+TEST_F(MainScreenFarPciTest, AWindowBeyondTheDeviceIsReadOnlyWhenThePciPageIsChosen) {
+  EXPECT_TRUE(RenderedScreen(component, 80, 24).contains(" Memory   PCI "));
+  component->OnEvent(Event::ArrowUp);
+  EXPECT_EXIT(component->OnEvent(Event::ArrowRight), ::testing::ExitedWithCode(1),
+              "^Error at line [0-9]+, file src/dataview\\.cpp \\([0-9]+\\) \\[[^]]+\\]\n$");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +105,44 @@ TEST(ReadMcfgTable, TakesTheFirstAllocationsBaseAndZerosWhatIsMissing) {
 
   readMcfgTable(table, (dir.path / "missing").c_str());
   EXPECT_EQ(base0(), 0u);
+}
+
+TEST(McfgTableUsable, NeedsTheSignatureAndALengthThatCoversTheFirstEntry) {
+  const struct {
+    const char* signature;
+    uint32_t length;
+    bool usable;
+  } cases[] = {{"MCFG", 60, true}, {"MCFG", 76, true},  {"MCFG", 59, false},
+               {"MCFG", 0, false}, {"APIC", 60, false}, {"mcfg", 60, false}};
+  for (const auto& c : cases) {
+    McfgTable table{};
+    std::memcpy(table.header, c.signature, 4);
+    std::memcpy(table.header + 4, &c.length, sizeof c.length);
+    EXPECT_EQ(mcfgTableUsable(table), c.usable) << c.signature << " " << c.length;
+  }
+}
+
+TEST(EcamWindowFits, RefusesAWindowWhereAListedFunctionWrapsPast2To64) {
+  const std::vector<PciDeviceEntry> busZero{{0, 0, 0, 0x8086, 1}, {0, 31, 7, 0x8086, 2}};
+  const std::vector<PciDeviceEntry> busOne{{0, 0, 0, 0x8086, 1}, {1, 0, 0, 0x8086, 2}};
+  EXPECT_TRUE(ecamWindowFits(0xE0000000, busOne));
+  EXPECT_TRUE(ecamWindowFits(0xFFFFFFFFFFF00000, busZero));  // the last 1 MiB, just fits
+  EXPECT_FALSE(ecamWindowFits(0xFFFFFFFFFFF00000, busOne));  // bus 1 would be address 0
+  EXPECT_FALSE(ecamWindowFits(0xFFFFFFFFFFFFF001, busZero));
+  EXPECT_TRUE(ecamWindowFits(0x7FFFFFFFFFFFF000, busOne));
+}
+
+TEST(GetPciDeviceList, AFifoWhereAnIdentifierFileShouldBeIsSkippedWithoutBlocking) {
+  TempDir tree;
+  tree.write("0000:00:00.0/vendor", "0x8086\n");
+  tree.write("0000:00:00.0/device", "0x1234\n");
+  fs::create_directories(tree.path / "0000:00:01.0");
+  ASSERT_EQ(mkfifo((tree.path / "0000:00:01.0/vendor").c_str(), 0600), 0);
+  tree.write("0000:00:01.0/device", "0x1234\n");
+
+  std::vector<PciDeviceEntry> list;
+  getPciDeviceList(list, tree.path.c_str());
+  EXPECT_EQ(list, (std::vector<PciDeviceEntry>{{0, 0, 0, 0x8086, 0x1234}}));
 }
 
 TEST(EcamAddress, AddsBusDeviceAndFunctionStrides) {

@@ -9,4 +9,4 @@
 // handled it: for state that must be right before the next event arrives, not at the next
 // drawing, when keys come faster than frames.
 ftxui::Component withAfterEvent(ftxui::Component child,
-                                 std::function<void(const ftxui::Event&, bool handled)> after);
+                                std::function<void(const ftxui::Event&, bool handled)> after);

@@ -17,7 +17,7 @@ std::string toHex(uint64_t value, int width, bool abbreviate) {
     text.push_back(reversed[--count]);
   }
   if (abbreviate && text.size() >= 4) {
-    text = text.substr(0, 2) + ".." + text.substr(text.size() - 4);
+    text.replace(2, std::string::npos, ".." + text.substr(text.size() - 4));
   }
   return text;
 }

@@ -9,8 +9,11 @@
 using namespace ftxui;
 
 namespace {
-const Event kPasteStart = Event::Special("\x1B[200~");
-const Event kPasteEnd = Event::Special("\x1B[201~");
+
+// The marks a terminal in bracketed-paste mode puts around pasted text.
+bool isPasteStart(const Event& event) { return event == Event::Special("\x1B[200~"); }
+bool isPasteEnd(const Event& event) { return event == Event::Special("\x1B[201~"); }
+
 }  // namespace
 
 InputGate::InputGate(Component root, std::function<Component()> keyLayer)
@@ -34,8 +37,8 @@ Element InputGate::OnRender() {
 }
 
 bool InputGate::passes(const Event& event) {
-  if (event == kPasteStart || event == kPasteEnd) {
-    mInPaste = event == kPasteStart;
+  if (isPasteStart(event) || isPasteEnd(event)) {
+    mInPaste = isPasteStart(event);
     return false;
   }
   if (mInPaste) {

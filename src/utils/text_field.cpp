@@ -1,6 +1,8 @@
 #include "utils/text_field.hpp"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <ftxui/component/event.hpp>
 #include <ftxui/dom/elements.hpp>
@@ -25,11 +27,8 @@ bool isEditingKey(const Event& event) {
 }  // namespace
 
 size_t characterCount(const std::string& text) {
-  size_t count = 0;
-  for (const char c : text) {
-    count += isContinuationByte(c) ? 0 : 1;
-  }
-  return count;
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
 void cutToCharacters(std::string& text, size_t limit) {
@@ -116,11 +115,16 @@ void TextField::followFocus() {
 }
 
 void TextField::followFocusUnder(ComponentBase& root) {
-  if (auto* field = dynamic_cast<TextField*>(&root)) {
-    field->followFocus();
-    return;
-  }
-  for (size_t i = 0; i < root.ChildCount(); ++i) {
-    followFocusUnder(*root.ChildAt(i));
+  std::vector<std::reference_wrapper<ComponentBase>> pending{root};
+  while (!pending.empty()) {
+    ComponentBase& component = pending.back();
+    pending.pop_back();
+    if (auto* field = dynamic_cast<TextField*>(&component)) {
+      field->followFocus();
+      continue;
+    }
+    for (size_t i = 0; i < component.ChildCount(); ++i) {
+      pending.emplace_back(*component.ChildAt(i));
+    }
   }
 }
