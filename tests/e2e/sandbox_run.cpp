@@ -82,9 +82,12 @@ void SandboxFixture::setImageByte(uint64_t address, uint8_t value) const {
   }
 }
 
-std::string SandboxFixture::writeMcfg(uint64_t base) const {
+std::string SandboxFixture::writeMcfg(uint64_t base, uint32_t length) const {
   std::string table(60, '\0');
   table.replace(0, 4, "MCFG");
+  for (int i = 0; i < 4; ++i) {
+    table[4 + i] = static_cast<char>(length >> (8 * i));
+  }
   for (int i = 0; i < 8; ++i) {
     table[44 + i] = static_cast<char>(base >> (8 * i));
   }

@@ -20,8 +20,9 @@ class SandboxFixture {
   void setImageByte(uint64_t address, uint8_t value) const;
   std::string dir() const { return mDir; }
 
-  // An MCFG table whose first window starts at `base`, for --mcfg.
-  std::string writeMcfg(uint64_t base) const;
+  // An MCFG table whose first window starts at `base`, for --mcfg; its length field says
+  // `length` bytes (60: the header and one allocation entry).
+  std::string writeMcfg(uint64_t base, uint32_t length = 60) const;
   // A function in the PCI tree, its 64-byte header at its ECAM address in the image.
   void addPciFunction(uint64_t ecamBase, int bus, int device, int function,
                       const std::vector<uint8_t>& header) const;

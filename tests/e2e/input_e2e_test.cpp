@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/sandbox_run.hpp"
+
+// Keys as they come from a fast typist, a paste or a slow line's backlog: in one burst the
+// program must do what the same keys typed slowly do, and act only on what it showed.
+namespace {
+
+constexpr uint64_t kEcamBase = 0x80000;
+const std::regex kReport(R"(Error at line [0-9]+, file src/dataview\.cpp \([0-9]+\) \[[^\]]+\])");
+
+// The 80 x 24 frame in the 100 x 30 terminal starts at column 10, row 3; the byte cells'
+// digits start at column 25 of row 10.
+int cellX(int k) { return 25 + 4 * (k % 16); }
+int cellY(int k) { return 10 + k / 16; }
+
+class InputE2E : public ::testing::Test {
+ protected:
+  void start(const std::string& sandboxOptions = "") {
+    session = std::make_unique<TmuxSession>(sandbox.command(sandboxOptions, ""), sandbox.dir());
+    ASSERT_TRUE(session->waitFor("0x000000F0")) << session->screen();
+  }
+  void withPci(const std::string& mcfgBaseOption = "") {
+    std::vector<uint8_t> header(64, 0);
+    header[0] = 0x86;
+    header[1] = 0x80;
+    sandbox.addPciFunction(kEcamBase, 0, 0, 0, header);
+    start("--mcfg " + (mcfgBaseOption.empty() ? sandbox.writeMcfg(kEcamBase) : mcfgBaseOption));
+  }
+  // Nothing more arrives: what the program did with the keys so far is on the screen.
+  void settle() const { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+  bool shows(const std::string& text) const {
+    return session->screen().find(text) != std::string::npos;
+  }
+  void quit() {
+    settle();
+    session->keys({"C-c"});
+    EXPECT_EQ(session->waitForExit(), 0) << session->screen();
+    EXPECT_TRUE(session->terminalRestored());
+  }
+
+  SandboxFixture sandbox;
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(InputE2E, ABurstIsCutToTheFieldsLimitAsTypingSlowlyIs) {
+  start();
+  session->burst({"Down", "Enter"});
+  ASSERT_TRUE(session->waitFor(" Change the value of 0x00000000")) << session->screen();
+  session->burst({"1", "2", "3", "Tab", "Enter"});  // "3" goes past the two characters
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+  EXPECT_EQ(sandbox.imageByte(0), 0x12);
+
+  session->keys({"PageDown", "F2"});
+  ASSERT_TRUE(session->waitFor("0x0000000000000100 ")) << session->screen();
+  session->burst({"0000000000000000100", "Tab", "Enter"});  // 19 digits: the last 3 dropped
+  EXPECT_TRUE(session->waitFor("  0x00000000  12  01  02")) << session->screen();
+  EXPECT_TRUE(session->waitFor("0x0000000000000000 "));
+  quit();
+}
+
+TEST_F(InputE2E, TypingReplacesTheShownAddressOnBothPages) {
+  withPci();
+  session->type("1000");
+  session->keys({"Tab", "Enter"});
+  EXPECT_TRUE(session->waitFor("  0x00001000  10  11  12")) << session->screen();
+  EXPECT_TRUE(session->waitFor("0x0000000000001000 "));
+
+  session->keys({"F2", "End", "BSpace"});  // editing keys end the selection: typing inserts
+  session->type("7");
+  EXPECT_TRUE(session->waitFor("0x0000000000001007")) << session->screen();
+
+  session->keys({"Up", "Up", "Right", "Enter", "F2"});  // the PCI page, its address field
+  ASSERT_TRUE(session->waitFor("Address : 0x00080000")) << session->screen();
+  session->type("80100");
+  session->keys({"Tab", "Enter"});
+  EXPECT_TRUE(session->waitFor("  0x00080100  01  02  03")) << session->screen();
+  EXPECT_TRUE(session->waitFor("Address : 0x00080100"));
+  quit();
+}
+
+TEST_F(InputE2E, TheChangeValueDialogDoesTheSameThingAtEveryOpening) {
+  start();
+  session->keys({"Down", "Enter"});
+  ASSERT_TRUE(session->waitFor(" Change the value of 0x00000000")) << session->screen();
+  session->type("41");
+  session->keys({"Tab", "Tab", "Enter"});  // " Close "
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+
+  session->keys({"Right", "Enter"});
+  ASSERT_TRUE(session->waitFor(" Change the value of 0x00000001")) << session->screen();
+  session->type("41");
+  session->keys({"Tab", "Tab", "Enter"});  // " Close " again, not " Submit "
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+  EXPECT_EQ(sandbox.imageByte(0), 0x00);
+  EXPECT_EQ(sandbox.imageByte(1), 0x01);
+
+  session->keys({"Right", "Enter"});
+  ASSERT_TRUE(session->waitFor(" Change the value of 0x00000001")) << session->screen();
+  session->type("41");
+  session->keys({"Down", "Enter"});  // " Submit " is what Down reaches first
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+  EXPECT_EQ(sandbox.imageByte(1), 0x41);
+  quit();
+}
+
+TEST_F(InputE2E, KeysInABurstReachTheRebuiltTableAndClicksOnlyWhatWasDrawn) {
+  start();
+  session->burst({"Down", "Enter"});
+  ASSERT_TRUE(session->waitFor(" Change the value of 0x00000000")) << session->screen();
+  session->keys({"Tab", "Tab", "Enter"});
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+
+  session->keys({"Down"});  // on the byte at 0x10
+  session->burst({"PageDown", "Enter"});
+  EXPECT_TRUE(session->waitFor(" Change the value of 0x00000110")) << session->screen();
+  session->keys({"Tab", "Tab", "Enter"});
+  ASSERT_TRUE(session->waitForGone("Change the value")) << session->screen();
+
+  // F5 rebuilds the cells; a click outside the frame before they are drawn opens nothing.
+  session->bytes("\x1b[15~" + TmuxSession::click(2, 1));
+  settle();
+  EXPECT_FALSE(shows("Change the value")) << session->screen();
+  session->bytes(TmuxSession::click(cellX(0x05), cellY(0x05)));  // drawn: opens 0x105
+  EXPECT_TRUE(session->waitFor(" Change the value of 0x00000105")) << session->screen();
+  quit();
+}
+
+TEST_F(InputE2E, AWindowThatWrapsOrLiesBeyondTheDeviceLeavesTheMemoryPageUsable) {
+  sandbox.addPciFunction(0, 1, 0, 0, std::vector<uint8_t>(64, 0x11));  // a function on bus 1
+  for (const uint64_t base : {uint64_t{0xFFFFFFFFFFF00000}, uint64_t{0x7FFFFFFFFFFFF000}}) {
+    SCOPED_TRACE(base);
+    start("--mcfg " + sandbox.writeMcfg(base));
+    session->keys({"PageDown"});
+    EXPECT_TRUE(session->waitFor("  0x00000100  01  02  03")) << session->screen();
+    // Bus 1 wraps past 2^64 from the first base: no PCI page to show address 0 as a function.
+    EXPECT_EQ(shows(" PCI "), base == 0x7FFFFFFFFFFFF000) << session->screen();
+    quit();
+  }
+  start("--mcfg " + sandbox.writeMcfg(kEcamBase, 59));  // too short for its first entry
+  EXPECT_FALSE(shows(" PCI ")) << session->screen();
+  quit();
+
+  start("--mcfg " + sandbox.writeMcfg(0x7FFFFFFFFFFFF000));
+  session->keys({"Up", "Right"});  // chosen: the window is read, and refused as before
+  EXPECT_EQ(session->waitForExit(), 1);
+  EXPECT_TRUE(session->terminalRestored());
+  EXPECT_TRUE(std::regex_search(session->screen(), kReport)) << session->screen();
+}
+
+TEST_F(InputE2E, ChoosingAPageGoesIntoItAndAFifoInTheTreeDoesNotStallStartUp) {
+  std::filesystem::create_directories(sandbox.dir() + "/pci/0000:00:02.0");
+  ASSERT_EQ(mkfifo((sandbox.dir() + "/pci/0000:00:02.0/vendor").c_str(), 0600), 0);
+  withPci();
+  session->keys({"Up", "Right", "Enter", "PageDown"});
+  EXPECT_TRUE(session->waitFor("  0x00080100  01  02  03")) << session->screen();
+
+  session->keys({"Up", "Up", "Left"});  // the menu, " Memory "
+  ASSERT_TRUE(session->waitFor(" * Address : 0x0000000000000000")) << session->screen();
+  session->bytes(TmuxSession::click(22, 5));  // a click on " PCI "
+  session->keys({"PageDown"});
+  EXPECT_TRUE(session->waitFor("  0x00080200  02  03  04")) << session->screen();
+  quit();
+}
+
+}  // namespace
