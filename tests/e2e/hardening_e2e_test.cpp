@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <random>
 #include <regex>
 #include <set>
@@ -90,16 +92,53 @@ TEST_F(HardeningE2E, IdleScreenUsesUnderOnePercentOfACore) {
   EXPECT_EQ(session->waitForExit(), 0);
 }
 
-// Random keys and text for a fixed number of events: the program must stay up (or end with
-// the fatal report on a restored terminal), and only bytes the change-value dialog was open
-// on may change in the image.
-TEST_F(HardeningE2E, MonkeyKeepsTheProgramUpAndMemoryUntouchedButForDialogWrites) {
+// What the change-value dialog shows on a settled screen: its title's address and the byte
+// its field's text stands for (as the dialog converts it), if it shows a convertible one.
+struct ShownWrite {
+  uint64_t address;
+  int value;
+  bool operator<(const ShownWrite& other) const {
+    return address != other.address ? address < other.address : value < other.value;
+  }
+};
+
+std::optional<ShownWrite> shownWrite(const std::string& screen) {
+  static const std::regex title(R"(Change the value of 0x([0-9A-F]+))");
+  static const std::regex field(R"(Value : 0x(..))");
+  std::smatch address;
+  std::smatch value;
+  if (!std::regex_search(screen, address, title) || !std::regex_search(screen, value, field)) {
+    return std::nullopt;
+  }
+  try {
+    return ShownWrite{std::stoull(address[1].str(), nullptr, 16),
+                      static_cast<int>(std::stoul(value[1].str(), nullptr, 16) & 0xFF)};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Random keys, bursts, text, pastes, clicks, resizes and modified function keys for a fixed
+// number of events: the program must stay up (or end with the fatal report on a restored
+// terminal), and every byte that changes in the image must be one a settled screen showed in
+// the change-value dialog (address and value) just before a key or click that could submit.
+TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   const char* seedText = std::getenv("MEMQUILL_MONKEY_SEED");
-  const unsigned seed = seedText != nullptr ? std::stoul(seedText) : 20261210;
+  const unsigned seed = seedText != nullptr ? std::stoul(seedText) : 20261212;
   SCOPED_TRACE("replay with MEMQUILL_MONKEY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   auto pick = [&random](int count) {
     return std::uniform_int_distribution<int>(0, count - 1)(random);
+  };
+  auto anyOf = [&pick](const std::vector<std::string>& list) {
+    return list[static_cast<size_t>(pick(static_cast<int>(list.size())))];
+  };
+  auto text = [&pick](const std::string& alphabet, int longest) {
+    std::string typed;
+    for (int i = pick(longest) + 1; i > 0; --i) {
+      typed += alphabet[static_cast<size_t>(pick(static_cast<int>(alphabet.size())))];
+    }
+    return typed;
   };
 
   const uint64_t ecamBase = 0x80000;
@@ -113,44 +152,80 @@ TEST_F(HardeningE2E, MonkeyKeepsTheProgramUpAndMemoryUntouchedButForDialogWrites
   const std::string before((std::istreambuf_iterator<char>(original)), {});
   start("--mcfg " + sandbox.writeMcfg(ecamBase));
 
-  const std::vector<std::string> keys = {"PageUp", "PageDown", "F2",   "F5",   "Tab",
-                                         "BTab",   "Up",       "Down", "Left", "Right",
-                                         "Enter",  "BSpace",   "End",  "Home", "Escape"};
-  const std::regex dialogAddress(R"(Change the value of 0x([0-9A-F]+))");
-  std::set<uint64_t> writable;
+  // Keys that cannot press a button, for bursts; Enter and clicks go one at a time.
+  const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",  "F5",   "Tab",
+                                          "BTab",   "Up",       "Down", "Left", "Right",
+                                          "BSpace", "End",      "Home", "DC",   "Escape"};
+  const std::string printable = [] {
+    std::string all;
+    for (char c = ' '; c <= '~'; ++c) {
+      all += c;
+    }
+    return all;
+  }();
+  const std::vector<std::string> oddKeys = {"\x1b[1;5R", "\x1b[1;2R", "\x1b[1;3R",
+                                            "\x1b[999;999R", "\x1b[M !!", "\x1b[M#\x30\x2b",
+                                            "\x1b[1;5P", "\x1b[15;2~"};
+  const std::vector<std::pair<int, int>> sizes = {{100, 30}, {100, 30}, {80, 24}, {120, 40}};
+  std::set<ShownWrite> shown;
+  // Before anything that could submit: let the screen settle and note what the dialog shows.
+  auto noteDialog = [this, &shown] {
+    std::string screen = session->screen();
+    for (int tries = 0; tries < 10; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      const std::string again = session->screen();
+      if (again == screen) {
+        break;
+      }
+      screen = again;
+    }
+    if (const auto write = shownWrite(screen)) {
+      shown.insert(*write);
+    }
+  };
+
   bool ended = false;
   int event = 0;
   for (; event < 300 && !ended; ++event) {
-    const int kind = pick(10);
+    const int kind = pick(20);
     if (kind < 6) {
-      const std::string& key = keys[pick(static_cast<int>(keys.size()))];
-      if (key == "Enter") {  // a write can only happen on Enter, with the dialog open
-        std::smatch match;
-        const std::string screen = session->screen();
-        if (std::regex_search(screen, match, dialogAddress)) {
-          writable.insert(std::stoull(match[1].str(), nullptr, 16));
-        }
-      }
-      session->keys({key});
+      session->keys({anyOf(moves)});
     } else if (kind < 9) {
-      const std::string hex = "0123456789abcdefABCDEF";
-      std::string text;
-      for (int i = pick(5) + 1; i > 0; --i) {
-        text += hex[pick(static_cast<int>(hex.size()))];
+      noteDialog();
+      session->keys({"Enter"});
+    } else if (kind < 11) {
+      std::vector<std::string> burst;
+      for (int i = pick(5) + 2; i > 0; --i) {
+        burst.push_back(pick(3) == 0 ? text("0123456789abcdef", 3) : anyOf(moves));
       }
-      session->type(text);
+      session->burst(burst);
+    } else if (kind < 14) {
+      session->type(pick(2) == 0 ? text("0123456789abcdefABCDEF", 5) : text(printable, 30));
+    } else if (kind < 15) {
+      // A paste may hold keys: they must stay text.
+      std::string pasted = text("0123456789abcdef\t\r\x1b\x7f ", 8);
+      session->bytes("\x1b[200~" + pasted + "\x1b[201~");
+    } else if (kind < 18) {
+      noteDialog();
+      const int k = pick(256);
+      const std::vector<std::pair<int, int>> targets = {
+          {25 + 4 * (k % 16), 10 + k / 16},  // a byte cell
+          {pick(100), pick(30)},             // anywhere, the frame's outside included
+          {40 + pick(20), 12 + pick(8)},     // where a dialog's buttons stand
+      };
+      const auto& at = targets[static_cast<size_t>(pick(3))];
+      session->bytes(TmuxSession::click(at.first, at.second));
+    } else if (kind < 19) {
+      session->bytes(anyOf(oddKeys));
     } else {
-      std::string text;
-      for (int i = pick(30) + 1; i > 0; --i) {
-        text += static_cast<char>(' ' + pick(95));  // printable, hex or not, long
-      }
-      session->type(text);
+      const auto& size = sizes[static_cast<size_t>(pick(static_cast<int>(sizes.size())))];
+      session->resize(size.first, size.second);
     }
     ended = session->waitForExit(std::chrono::milliseconds(0)) != -1;
   }
 
-  std::cout << "monkey seed " << seed << ": " << event << " events, " << writable.size()
-            << " dialog addresses" << (ended ? ", ended by a fatal report" : "") << "\n";
+  std::cout << "monkey seed " << seed << ": " << event << " events, " << shown.size()
+            << " shown writes" << (ended ? ", ended by a fatal report" : "") << "\n";
   if (ended) {
     // Only a fatal report may end it: a typed address past the image faults.
     EXPECT_EQ(session->waitForExit(), 1);
@@ -169,7 +244,9 @@ TEST_F(HardeningE2E, MonkeyKeepsTheProgramUpAndMemoryUntouchedButForDialogWrites
   ASSERT_EQ(after.size(), before.size());
   for (size_t a = 0; a < before.size(); ++a) {
     if (before[a] != after[a]) {
-      EXPECT_TRUE(writable.count(a) == 1) << "byte 0x" << std::hex << a << " changed";
+      const ShownWrite write{a, static_cast<uint8_t>(after[a])};
+      EXPECT_EQ(shown.count(write), 1u)
+          << "byte 0x" << std::hex << a << " became 0x" << write.value << " unseen";
     }
   }
 }
