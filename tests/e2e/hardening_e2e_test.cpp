@@ -196,7 +196,8 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
     } else if (kind < 11) {
       std::vector<std::string> burst;
       for (int i = pick(5) + 2; i > 0; --i) {
-        burst.push_back(pick(3) == 0 ? text("0123456789abcdef", 3) : anyOf(moves));
+        // No "f": tmux would take "f10" for the key F10, which quits.
+        burst.push_back(pick(3) == 0 ? text("0123456789abcde", 3) : anyOf(moves));
       }
       session->burst(burst);
     } else if (kind < 14) {
