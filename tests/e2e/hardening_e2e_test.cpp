@@ -6,13 +6,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/sandbox_run.hpp"
@@ -153,7 +153,7 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   start("--mcfg " + sandbox.writeMcfg(ecamBase));
 
   // Keys that cannot press a button, for bursts; Enter and clicks go one at a time.
-  const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",  "F5",   "Tab",
+  const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",   "F5",   "Tab",
                                           "BTab",   "Up",       "Down", "Left", "Right",
                                           "BSpace", "End",      "Home", "DC",   "Escape"};
   const std::string printable = [] {
@@ -163,9 +163,9 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
     }
     return all;
   }();
-  const std::vector<std::string> oddKeys = {"\x1b[1;5R", "\x1b[1;2R", "\x1b[1;3R",
+  const std::vector<std::string> oddKeys = {"\x1b[1;5R",     "\x1b[1;2R", "\x1b[1;3R",
                                             "\x1b[999;999R", "\x1b[M !!", "\x1b[M#\x30\x2b",
-                                            "\x1b[1;5P", "\x1b[15;2~"};
+                                            "\x1b[1;5P",     "\x1b[15;2~"};
   const std::vector<std::pair<int, int>> sizes = {{100, 30}, {100, 30}, {80, 24}, {120, 40}};
   std::set<ShownWrite> shown;
   // Before anything that could submit: let the screen settle and note what the dialog shows.
