@@ -117,16 +117,14 @@ void TextField::followFocus() {
 void TextField::followFocusUnder(ComponentBase& root) {
   std::vector<ComponentBase*> pending{&root};
   while (!pending.empty()) {
-    ComponentBase* component = pending.back();
+    ComponentBase& component = *pending.back();
     pending.pop_back();
-    if (auto* field = dynamic_cast<TextField*>(component)) {
+    if (auto* field = dynamic_cast<TextField*>(&component)) {
       field->followFocus();
       continue;
     }
-    for (size_t i = 0; i < component->ChildCount(); ++i) {
-      if (ComponentBase* child = component->ChildAt(i).get()) {
-        pending.push_back(child);
-      }
+    for (size_t i = 0; i < component.ChildCount(); ++i) {
+      pending.push_back(component.ChildAt(i).get());
     }
   }
 }
