@@ -1,6 +1,7 @@
 #include "utils/text_field.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -119,8 +120,8 @@ void TextField::followFocusUnder(ComponentBase& root) {
   while (!pending.empty()) {
     ComponentBase& component = *pending.back();
     pending.pop_back();
-    if (auto* field = dynamic_cast<TextField*>(&component)) {
-      field->followFocus();
+    if (typeid(component) == typeid(TextField)) {
+      static_cast<TextField&>(component).followFocus();
       continue;
     }
     for (size_t i = 0; i < component.ChildCount(); ++i) {
