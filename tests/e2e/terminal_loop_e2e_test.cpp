@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TerminalLoopE2E, CtrlZSuspendsToTheShellAndFgRedrawsTheWholeScreen) {
   const std::string dir = sandbox.dir();
   session = std::make_unique<TmuxSession>("PS1='shell$ ' bash --norc --noprofile -i", dir);
-  ASSERT_TRUE(session->waitFor("shell$ ")) << session->screen();
+  ASSERT_TRUE(session->waitFor("shell$")) << session->screen();
   session->type("stty -g > " + dir + "/stty.shell; " + sandbox.command("", ""));
   session->keys({"Enter"});
   ASSERT_TRUE(session->waitFor("0x000000F0")) << session->screen();
@@ -262,6 +262,7 @@ TEST_F(TerminalLoopE2E, CtrlZSuspendsToTheShellAndFgRedrawsTheWholeScreen) {
   EXPECT_EQ(session->paneModes(), kScreenModes);
 
   session->keys({"F10"});
+  ASSERT_TRUE(session->waitForGone("memquill v1.0.0")) << session->screen();
   session->type("echo status=$?");
   session->keys({"Enter"});
   EXPECT_TRUE(session->waitFor("status=0")) << session->screen();
