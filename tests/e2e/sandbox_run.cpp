@@ -245,9 +245,9 @@ void TmuxSession::resize(int width, int height) const {
 }
 
 std::string TmuxSession::paneModes() const {
-  std::string modes =
-      tmux("display-message -p -t 0 'alternate=#{alternate_on} mouse=#{mouse_any_flag} "
-           "wrap=#{wrap_flag}'");
+  std::string modes = tmux(
+      "display-message -p -t 0 'alternate=#{alternate_on} mouse=#{mouse_any_flag} "
+      "wrap=#{wrap_flag}'");
   modes.erase(modes.find_last_not_of('\n') + 1);
   return modes;
 }

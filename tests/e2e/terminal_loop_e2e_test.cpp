@@ -8,8 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,8 +41,8 @@ std::string readFile(const std::string& path) {
 class TerminalLoopE2E : public ::testing::Test {
  protected:
   void start(const std::string& prefix = "", const std::string& suffix = "") {
-    session = std::make_unique<TmuxSession>(prefix + sandbox.command("", "") + suffix,
-                                            sandbox.dir());
+    session =
+        std::make_unique<TmuxSession>(prefix + sandbox.command("", "") + suffix, sandbox.dir());
     ASSERT_TRUE(session->waitFor("0x000000F0")) << session->screen();
   }
 
@@ -186,11 +186,12 @@ struct ExitCase {
   int status;
 };
 
+// A signal's end, as the shell reports it.
+ExitCase bySignal(const char* name, int signal) { return {name, signal, nullptr, 128 + signal}; }
+
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
 
-std::string exitCaseName(const ::testing::TestParamInfo<ExitCase>& info) {
-  return info.param.name;
-}
+std::string exitCaseName(const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; }
 
 class TerminalLoopExitE2E : public TerminalLoopE2E,
                             public ::testing::WithParamInterface<ExitCase> {};
@@ -212,27 +213,18 @@ TEST_P(TerminalLoopExitE2E, RestoresTheTerminalAndReportsTheStatus) {
   EXPECT_EQ(session->paneModes(), kShellModes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaysOut, TerminalLoopExitE2E,
-    ::testing::Values(ExitCase{"F10", 0, "F10", 0}, ExitCase{"CtrlC", 0, "C-c", 0},
-                      ExitCase{"HUP", SIGHUP, nullptr, 128 + SIGHUP},
-                      ExitCase{"INT", SIGINT, nullptr, 128 + SIGINT},
-                      ExitCase{"QUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
-                      ExitCase{"TERM", SIGTERM, nullptr, 128 + SIGTERM},
-                      ExitCase{"PIPE", SIGPIPE, nullptr, 128 + SIGPIPE},
-                      ExitCase{"ALRM", SIGALRM, nullptr, 128 + SIGALRM},
-                      ExitCase{"USR1", SIGUSR1, nullptr, 128 + SIGUSR1},
-                      ExitCase{"USR2", SIGUSR2, nullptr, 128 + SIGUSR2},
-                      ExitCase{"XCPU", SIGXCPU, nullptr, 128 + SIGXCPU},
-                      ExitCase{"XFSZ", SIGXFSZ, nullptr, 128 + SIGXFSZ},
-                      ExitCase{"VTALRM", SIGVTALRM, nullptr, 128 + SIGVTALRM},
-                      ExitCase{"PROF", SIGPROF, nullptr, 128 + SIGPROF},
-                      ExitCase{"BUS", SIGBUS, nullptr, 128 + SIGBUS},
-                      ExitCase{"SEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
-                      ExitCase{"ILL", SIGILL, nullptr, 128 + SIGILL},
-                      ExitCase{"FPE", SIGFPE, nullptr, 128 + SIGFPE},
-                      ExitCase{"ABRT", SIGABRT, nullptr, 128 + SIGABRT}),
-    exitCaseName);
+INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalLoopExitE2E,
+                         ::testing::Values(ExitCase{"F10", 0, "F10", 0},
+                                           ExitCase{"CtrlC", 0, "C-c", 0}, bySignal("HUP", SIGHUP),
+                                           bySignal("INT", SIGINT), bySignal("QUIT", SIGQUIT),
+                                           bySignal("TERM", SIGTERM), bySignal("PIPE", SIGPIPE),
+                                           bySignal("ALRM", SIGALRM), bySignal("USR1", SIGUSR1),
+                                           bySignal("USR2", SIGUSR2), bySignal("XCPU", SIGXCPU),
+                                           bySignal("XFSZ", SIGXFSZ), bySignal("VTALRM", SIGVTALRM),
+                                           bySignal("PROF", SIGPROF), bySignal("BUS", SIGBUS),
+                                           bySignal("SEGV", SIGSEGV), bySignal("ILL", SIGILL),
+                                           bySignal("FPE", SIGFPE), bySignal("ABRT", SIGABRT)),
+                         exitCaseName);
 
 // Ctrl-Z from an interactive shell, through the sandbox's wrapper: the shell gets its
 // prompt and its terminal back, and `fg` brings the whole screen again.
