@@ -208,7 +208,15 @@ TEST_P(TerminalLoopExitE2E, RestoresTheTerminalAndReportsTheStatus) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, c.signal), 0);
   }
-  EXPECT_EQ(session->waitForExit(), c.status) << session->screen();
+  int status = c.status;
+#ifdef MEMQUILL_SANITIZED
+  // The sanitizers' fault handler was there first, so it takes these after the terminal is
+  // restored: it reports and exits 1.
+  if (c.signal == SIGBUS || c.signal == SIGSEGV || c.signal == SIGFPE) {
+    status = 1;
+  }
+#endif
+  EXPECT_EQ(session->waitForExit(), status) << session->screen();
   EXPECT_TRUE(session->terminalRestored());
   EXPECT_EQ(session->paneModes(), kShellModes);
 }
