@@ -210,6 +210,14 @@ void TmuxSession::bytes(const std::string& raw) const {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+void TmuxSession::paste(const std::string& text) const {
+  const std::string file = mDir + "/paste.buffer";
+  std::ofstream(file, std::ios::binary) << text;
+  tmux("load-buffer -b e2e " + shellQuote(file));
+  tmux("paste-buffer -p -r -d -b e2e -t 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
 std::string TmuxSession::click(int x, int y) {
   const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
   return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
@@ -237,6 +245,14 @@ int TmuxSession::waitForExit(std::chrono::milliseconds timeout) const {
 
 void TmuxSession::resize(int width, int height) const {
   tmux("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+std::string TmuxSession::paneModes() const {
+  std::string modes = tmux(
+      "display-message -p -t 0 'alternate=#{alternate_on} mouse=#{mouse_any_flag} "
+      "wrap=#{wrap_flag}'");
+  modes.erase(modes.find_last_not_of('\n') + 1);
+  return modes;
 }
 
 int TmuxSession::programPid(const std::string& binary) const {

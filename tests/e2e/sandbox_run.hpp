@@ -66,6 +66,9 @@ class TmuxSession {
   // Raw bytes written to the terminal in one go (send-keys -H), as a paste or a slow line
   // delivering a backlog would.
   void bytes(const std::string& raw) const;
+  // `text` pasted as the terminal pastes (tmux paste-buffer -p): bracketed by the paste
+  // markers if, and only if, the program has turned bracketed paste on.
+  void paste(const std::string& text) const;
   // The SGR mouse report of a left click (press and release) at 0-based column x, row y.
   static std::string click(int x, int y);
   // The screen with its attributes as escape sequences (capture-pane -e).
@@ -77,6 +80,9 @@ class TmuxSession {
   // Whether the terminal settings after the command equal those before it.
   bool terminalRestored() const;
   void resize(int width, int height) const;
+  // The pane's modes as "alternate=A mouse=M wrap=W" (each 0 or 1); "alternate=0 mouse=0
+  // wrap=1" is a terminal left as a shell expects it.
+  std::string paneModes() const;
   // The process running `binary` below the pane, or -1.
   int programPid(const std::string& binary) const;
 
