@@ -49,6 +49,12 @@ TEST(ScreenDiff, SendsEachRunOfChangedCellsAfterAMove) {
   }
 }
 
+TEST(ScreenDiff, SendsTheWholeScreenOverOneOfAnotherSize) {
+  const Screen now = draw(text("ab"));
+  auto smaller = Screen::Create(Dimension::Fixed(10), Dimension::Fixed(1));
+  EXPECT_EQ(now.ToDiffString(smaller), "\x1b[H\x1b[2J" + now.ToString());
+}
+
 // A link is compared by its target, not by its number in each screen's table.
 TEST(ScreenDiff, ComparesLinksByTarget) {
   const Element linked = text("ab") | hyperlink("https://memquill.org");
