@@ -53,12 +53,12 @@ class RepaintE2E : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  // The screen once it has stopped changing.
+  // The screen and the cursor once they have stopped changing.
   std::string settled() const {
-    std::string last = session->screenWithAttributes();
+    std::string last = session->screenWithAttributes() + session->cursor();
     for (int same = 0; same < 3;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string now = session->screenWithAttributes();
+      const std::string now = session->screenWithAttributes() + session->cursor();
       same = now == last ? same + 1 : 0;
       last = now;
     }
