@@ -135,7 +135,7 @@ TEST_F(RepaintE2E, BurstsClicksAndResizeWithADialogOpenEqualAFullRepaint) {
   quit();
 }
 
-TEST_F(RepaintE2E, BridgeSummaryEqualsAFullRepaintOpenAndClosed) {
+TEST_F(RepaintE2E, PciDialogsAndTheBridgeSummaryEqualAFullRepaint) {
   sandbox.addPciFunction(kEcamBase, 0, 0, 0, bridgeHeader());
   start("--mcfg " + sandbox.writeMcfg(kEcamBase));
   session->keys({"Up", "Right", "Down"});  // the menu, its PCI entry, the device button
@@ -147,6 +147,14 @@ TEST_F(RepaintE2E, BridgeSummaryEqualsAFullRepaintOpenAndClosed) {
   session->keys({"Enter"});
   ASSERT_TRUE(session->waitForGone("Vendor ID")) << session->screen();
   expectRepaintEquals("the summary closed");
+  session->keys({"Left", "Enter"});  // the device button: the selection dialog
+  ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+  expectRepaintEquals("the selection dialog");
+  session->keys({"Enter"});  // its list drops down
+  expectRepaintEquals("the list");
+  session->keys({"Enter", "Tab", "Enter"});  // the function, " Submit "
+  ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+  expectRepaintEquals("the selection dialog closed");
   quit();
 }
 
