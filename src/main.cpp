@@ -32,10 +32,16 @@ void printVersion() {
 }
 
 // Shows the main screen until the terminal library ends the loop (Ctrl-C) or F10 is pressed.
+// Frames send only the cells that changed; Ctrl-L draws them all again, as in curses
+// programs, for a screen something else has written over (a console message).
 void runMainScreen() {
   MainScreen mainScreen;
   auto screen = ftxui::ScreenInteractive::Fullscreen();
   auto root = ftxui::CatchEvent(mainScreen.getComponent(), [&screen](const ftxui::Event& event) {
+    if (event == ftxui::Event::CtrlL) {
+      screen.RequestFullRepaint();
+      return true;
+    }
     if (event != ftxui::Event::F10) {
       return false;
     }

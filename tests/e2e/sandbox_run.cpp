@@ -225,6 +225,13 @@ std::string TmuxSession::click(int x, int y) {
 
 std::string TmuxSession::screenWithAttributes() const { return tmux("capture-pane -p -e -t 0"); }
 
+std::string TmuxSession::cursor() const {
+  std::string shown =
+      tmux("display-message -p -t 0 '#{?cursor_flag,#{cursor_x}#,#{cursor_y},hidden}'");
+  shown.erase(shown.find_last_not_of('\n') + 1);
+  return shown;
+}
+
 void TmuxSession::captureOutput(const std::string& path) const {
   tmux("pipe-pane -o -t 0 " + shellQuote("cat >> " + shellQuote(path)));
 }

@@ -73,6 +73,8 @@ class TmuxSession {
   static std::string click(int x, int y);
   // The screen with its attributes as escape sequences (capture-pane -e).
   std::string screenWithAttributes() const;
+  // The cursor's 0-based "x,y" when it shows, or "hidden".
+  std::string cursor() const;
   // Appends every byte the program writes to the terminal to `path` from now on.
   void captureOutput(const std::string& path) const;
   // The command's exit status, or -1 if it has not ended within the timeout.
