@@ -233,4 +233,24 @@ TEST_F(InputE2E, ThePointerMovingOverTheMenuLeavesTheKeysOnTheTable) {
   quit();
 }
 
+// The selection dialog closed with its list open starts the next opening as it started the
+// first: the keys that choose the second function and submit do just that each time.
+TEST_F(InputE2E, TheFunctionSelectionDoesTheSameThingAtEveryOpening) {
+  sandbox.addPciFunction(kEcamBase, 0, 1, 0, {0xF4, 0x1A, 0x01, 0x10});
+  withPci();
+  session->keys({"Up", "Right", "Down", "Enter"});  // the PCI page's device button
+  ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+  session->keys({"Enter", "Down", "Tab", "Tab", "Enter"});  // the list opened, " Close "
+  ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+  session->keys({"Enter", "Down", "Enter", "Tab", "Enter"});  // the second function, " Submit "
+  ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+  settle();
+  EXPECT_TRUE(shows(" * Device :  00:01:0 ")) << session->screen();
+  EXPECT_FALSE(shows("Vendor ID")) << session->screen();
+  quit();
+}
+
 }  // namespace
