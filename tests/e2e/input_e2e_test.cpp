@@ -220,17 +220,25 @@ TEST_F(InputE2E, AClickReadWithAPageChangeOnTheMenuOpensNothingOnTheUndrawnPage)
   quit();
 }
 
-// The pointer passing over the menu bar (a motion report, no button) is not a choice: the
-// keys stay where they were.
-TEST_F(InputE2E, ThePointerMovingOverTheMenuLeavesTheKeysOnTheTable) {
-  withPci();
-  session->keys({"Down"});  // the byte at 0x00
-  settle();
-  session->bytes("\x1b[<35;23;6M");  // the pointer over " PCI ", no button held
-  settle();
-  session->keys({"Enter"});
-  EXPECT_TRUE(session->waitFor(" Change the value of 0x00000000")) << session->screen();
-  quit();
+// The pointer passing over the screen (a motion report, no button held) chooses nothing: the
+// keys stay on the byte they were on.
+TEST_F(InputE2E, ThePointerMovingOverTheScreenLeavesTheKeysWhereTheyWere) {
+  const struct {
+    const char* over;
+    int x, y;
+  } cases[] = {{"the menu's PCI entry", 22, 5}, {"the label of the row at 0x30", 15, cellY(0x30)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.over);
+    withPci();
+    session->keys({"Down"});  // the byte at 0x00
+    settle();
+    session->bytes("\x1b[<35;" + std::to_string(c.x + 1) + ";" + std::to_string(c.y + 1) + "M");
+    settle();
+    session->keys({"Enter"});
+    EXPECT_TRUE(session->waitFor(" Change the value of 0x00000000", std::chrono::seconds(2)))
+        << session->screen();
+    quit();
+  }
 }
 
 // The selection dialog closed with its list open starts the next opening as it started the
