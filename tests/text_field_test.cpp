@@ -28,6 +28,7 @@ TEST(TextField, HoldsAtMostItsLimitAsCharactersArriveAndNoControlCharacters) {
        "0000000000000000"},
       {2, {"é", "ü", "x"}, "éü"},  // whole multi-byte characters, counted as one each
       {3, {"1", "\x01", "\x1B", "\t", "\x7F", "2"}, "12"},
+      {3, {"\xC2\x9B", "1", "\xC2\x85", "2"}, "12"},  // C1 controls (CSI, NEL) in UTF-8
   };
   for (const auto& c : cases) {
     std::string text;

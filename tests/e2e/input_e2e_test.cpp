@@ -172,4 +172,93 @@ TEST_F(InputE2E, ChoosingAPageGoesIntoItAndAFifoInTheTreeDoesNotStallStartUp) {
   quit();
 }
 
+TEST_F(InputE2E, PageDownInTheFunctionListChoosesInABurstWhatItChoosesTypedSlowly) {
+  for (uint8_t device = 0; device < 6; ++device) {
+    std::vector<uint8_t> header(64, 0);
+    header[0] = 0x86;
+    header[1] = 0x80;
+    header[2] = device;
+    sandbox.addPciFunction(kEcamBase, 0, device, 0, header);
+  }
+  const std::regex kDevice(R"(\* Device : .(\S+))");
+  const std::vector<std::string> choose{"Enter", "PageDown", "Enter", "Tab", "Enter"};
+  std::string chosen[2];
+  for (const bool inABurst : {false, true}) {
+    SCOPED_TRACE(inABurst ? "in a burst" : "slowly");
+    start("--mcfg " + sandbox.writeMcfg(kEcamBase));
+    session->keys({"Up", "Right", "Down", "Enter"});  // the PCI page's device button
+    ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+    if (inABurst) {
+      session->burst(choose);
+    } else {
+      for (const auto& key : choose) {
+        session->keys({key});
+        settle();
+      }
+    }
+    ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+    settle();
+    std::smatch device;
+    const std::string screen = session->screen();
+    ASSERT_TRUE(std::regex_search(screen, device, kDevice)) << screen;
+    chosen[inABurst ? 1 : 0] = device[1].str();
+    quit();
+  }
+  EXPECT_EQ(chosen[1], chosen[0]);
+}
+
+// With the keys on the menu, the page beneath changes before it is drawn: a click in the
+// same read was aimed at the page the screen showed, not at the one now chosen.
+TEST_F(InputE2E, AClickReadWithAPageChangeOnTheMenuOpensNothingOnTheUndrawnPage) {
+  withPci();
+  session->keys({"Up", "Right"});  // the menu: the PCI page shown, the keys stay on the menu
+  ASSERT_TRUE(session->waitFor(" * Device : ")) << session->screen();
+  session->bytes("\x1b[D" + TmuxSession::click(cellX(0x55), cellY(0x55)));  // Left, a click
+  ASSERT_TRUE(session->waitFor(" * Address : 0x0000000000000000")) << session->screen();
+  settle();
+  EXPECT_FALSE(shows("Change the value")) << session->screen();
+  quit();
+}
+
+// The pointer passing over the screen (a motion report, no button held) chooses nothing: the
+// keys stay on the byte they were on.
+TEST_F(InputE2E, ThePointerMovingOverTheScreenLeavesTheKeysWhereTheyWere) {
+  const struct {
+    const char* over;
+    int x, y;
+  } cases[] = {{"the menu's PCI entry", 22, 5}, {"the label of the row at 0x30", 15, cellY(0x30)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.over);
+    withPci();
+    session->keys({"Down"});  // the byte at 0x00
+    settle();
+    session->bytes("\x1b[<35;" + std::to_string(c.x + 1) + ";" + std::to_string(c.y + 1) + "M");
+    settle();
+    session->keys({"Enter"});
+    EXPECT_TRUE(session->waitFor(" Change the value of 0x00000000", std::chrono::seconds(2)))
+        << session->screen();
+    quit();
+  }
+}
+
+// The selection dialog closed with its list open starts the next opening as it started the
+// first: the keys that choose the second function and submit do just that each time.
+TEST_F(InputE2E, TheFunctionSelectionDoesTheSameThingAtEveryOpening) {
+  sandbox.addPciFunction(kEcamBase, 0, 1, 0, {0xF4, 0x1A, 0x01, 0x10});
+  withPci();
+  session->keys({"Up", "Right", "Down", "Enter"});  // the PCI page's device button
+  ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+  session->keys({"Enter", "Down", "Tab", "Tab", "Enter"});  // the list opened, " Close "
+  ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->waitFor(" Select PCI Device")) << session->screen();
+  session->keys({"Enter", "Down", "Enter", "Tab", "Enter"});  // the second function, " Submit "
+  ASSERT_TRUE(session->waitForGone(" Select PCI Device")) << session->screen();
+  settle();
+  EXPECT_TRUE(shows(" * Device :  00:01:0 ")) << session->screen();
+  EXPECT_FALSE(shows("Vendor ID")) << session->screen();
+  quit();
+}
+
 }  // namespace
