@@ -83,7 +83,9 @@ MainScreen::MainScreen()
 MainScreen::~MainScreen() = default;
 
 Component MainScreen::getComponent() {
-  return Make<InputGate>(withConsoleHomeEnd(mRoot), [this] { return keyLayer(); }) |
+  return Make<InputGate>(
+             withConsoleHomeEnd(mRoot), [this] { return keyLayer(); },
+             [this] { return shownLayer(); }) |
          size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
 }
 
@@ -108,11 +110,20 @@ Component MainScreen::pageMenu() {
   return menu | border;
 }
 
-Component MainScreen::keyLayer() const {
+Component MainScreen::topDialog() const {
   const auto top = std::find_if(mDialogs.begin(), mDialogs.end(),
                                 [](const Dialog& dialog) { return *dialog.shown; });
-  if (top != mDialogs.end()) {
-    return top->component;
+  return top != mDialogs.end() ? top->component : nullptr;
+}
+
+Component MainScreen::keyLayer() const {
+  if (Component dialog = topDialog()) {
+    return dialog;
   }
   return mLayout->ActiveChild() == mPages ? mPages->ActiveChild() : mMenu;
+}
+
+Component MainScreen::shownLayer() const {
+  Component dialog = topDialog();
+  return dialog ? dialog : mPages->ActiveChild();
 }

@@ -32,7 +32,9 @@ class MainScreen {
   };
 
   ftxui::Component pageMenu();
+  ftxui::Component topDialog() const;
   ftxui::Component keyLayer() const;
+  ftxui::Component shownLayer() const;
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;

@@ -35,18 +35,22 @@ PciDeviceSelectModal::PciDeviceSelectModal()
           " Close ", [this] { close(); }, ButtonOption::Border())) {
   std::transform(sharedState.pciDevices->begin(), sharedState.pciDevices->end(),
                  std::back_inserter(mDeviceEntries), entryText);
-  // Tab leaves the dropdown for " Submit " in one step, even with its list open.
-  mDeviceDropdown = CatchEvent(Dropdown(&mDeviceEntries, &mSelectedEntry) | size(WIDTH, EQUAL, 40) |
-                                   size(HEIGHT, LESS_THAN, 8),
-                               [this](const Event& event) {
-                                 if (event != Event::Tab) {
-                                   return false;
-                                 }
-                                 mSubmitButton->TakeFocus();
-                                 return true;
-                               });
-  mContainer =
-      Container::Vertical({mDeviceDropdown, Container::Horizontal({mSubmitButton, mCloseButton})});
+  mContainer = Container::Vertical({});
+  mButtons = Container::Horizontal({mSubmitButton, mCloseButton});
+  startOver();
+}
+
+// A fresh dropdown, closed and on the selected entry, and " Submit " the button that Tab
+// reaches: the library's list keeps where its highlight was left and whether it was open.
+void PciDeviceSelectModal::startOver() {
+  mDeviceList = Dropdown(&mDeviceEntries, &mSelectedEntry);
+  mDeviceDropdown = CatchEvent(mDeviceList | size(WIDTH, EQUAL, 40) | size(HEIGHT, LESS_THAN, 8),
+                               [this](const Event& event) { return handleListKey(event); });
+  mContainer->DetachAllChildren();
+  mContainer->Add(mDeviceDropdown);
+  mContainer->Add(mButtons);
+  mSubmitButton->TakeFocus();
+  mDeviceDropdown->TakeFocus();
 }
 
 Component PciDeviceSelectModal::getComponent() {
@@ -62,9 +66,29 @@ void PciDeviceSelectModal::selectDevice() {
   *sharedState.selectedPciDevice = mSelectedEntry;
 }
 
+bool PciDeviceSelectModal::handleListKey(const Event& event) {
+  // Tab leaves the dropdown for " Submit " in one step, even with its list open.
+  if (event == Event::Tab) {
+    mSubmitButton->TakeFocus();
+    return true;
+  }
+  // The library pages by the height a list or container was last drawn with, which one opened
+  // by the same burst does not have yet. A page is as many rows as the open list shows less
+  // one; on the closed dropdown the arrows reach the buttons as a page would.
+  if (event == Event::PageDown || event == Event::PageUp) {
+    constexpr int kListPage = 3;
+    const Event step = event == Event::PageDown ? Event::ArrowDown : Event::ArrowUp;
+    for (int i = 0; i < kListPage; ++i) {
+      mDeviceList->OnEvent(step);
+    }
+    return true;
+  }
+  return false;
+}
+
 void PciDeviceSelectModal::close() {
   *sharedState.showPciDeviceSelectModal = false;
-  mDeviceDropdown->TakeFocus();
+  startOver();
   sharedState.activeDataView->refresh();
 }
 

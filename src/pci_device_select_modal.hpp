@@ -16,12 +16,16 @@ class PciDeviceSelectModal {
   void close();
 
  private:
+  void startOver();
+  bool handleListKey(const ftxui::Event& event);
   ftxui::Element draw();
 
   std::vector<std::string> mDeviceEntries;
   int mSelectedEntry = 0;
+  ftxui::Component mDeviceList;
   ftxui::Component mDeviceDropdown;
   ftxui::Component mSubmitButton;
   ftxui::Component mCloseButton;
+  ftxui::Component mButtons;
   ftxui::Component mContainer;
 };

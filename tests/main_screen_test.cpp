@@ -148,7 +148,7 @@ TEST_F(MainScreenTest, AClickIsDroppedWhileADialogOpenedSinceTheLastDrawing) {
   EXPECT_FALSE(memory.showChangeValueModal);
 }
 
-TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowThatDoesNotWrap) {
+TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowBelow4GiB) {
   const std::vector<PciDeviceEntry> busZero{{0, 1, 0, 0x8086, 0x1234}};
   const std::vector<PciDeviceEntry> busOne{{0, 1, 0, 0x8086, 0x1234}, {1, 0, 0, 0x8086, 0x1}};
   const struct {
@@ -159,8 +159,9 @@ TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowThatDoesNotWrap)
       {busZero, 0x10000, " Memory   PCI  "},
       {{}, 0x10000, " Memory        "},
       {busZero, 0, " Memory        "},
-      {busZero, 0xFFFFFFFFFFF00000, " Memory   PCI  "},  // beyond the device: read only when chosen
-      {busOne, 0xFFFFFFFFFFF00000, " Memory        "},   // bus 1 would wrap to address 0
+      {busZero, 0xFFF00000, " Memory   PCI  "},         // beyond the device: read only when chosen
+      {busOne, 0xFFF00000, " Memory        "},          // bus 1 lies above 4 GiB
+      {busOne, 0xFFFFFFFFFFF00000, " Memory        "},  // bus 1 would wrap to address 0
   };
   for (const auto& c : cases) {
     FakeMemory memory{0x20000};
@@ -213,7 +214,7 @@ TEST_F(MainScreenPciTest, ChoosingAPageWithReturnOrAClickGoesIntoIt) {
 
 class MainScreenFarPciTest : public MainScreenPciTest {
  protected:
-  MainScreenFarPciTest() : MainScreenPciTest(0x100000000) {}
+  MainScreenFarPciTest() : MainScreenPciTest(0x80000000) {}
 };
 
 TEST_F(MainScreenFarPciTest, AWindowBeyondTheDeviceIsReadOnlyWhenThePciPageIsChosen) {

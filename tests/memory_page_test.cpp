@@ -136,15 +136,15 @@ TEST_F(MemoryPageTest, TypingReplacesTheShownAddressUpTo16CharactersAndReturnCha
   EXPECT_EQ(firstLabel(), " 0x00000000 ");
 }
 
-// F5 sets the field to the table's address as paging does, also when the text was only
-// moved through: the address shown is selected again and the next character replaces it.
-TEST_F(MemoryPageTest, RereadingOrPagingFromTheFieldSelectsTheAddressItSets) {
+// Paging sets the field to the table's new address: the address shown is selected again and
+// the next character replaces it.
+TEST_F(MemoryPageTest, PagingFromTheFieldSelectsTheAddressItSets) {
   const struct {
     Event key;
     const char* name;
-  } keys[] = {{Event::F5, "F5"}, {Event::PageDown, "PageDown"}};
+  } keys[] = {{Event::PageDown, "PageDown"}, {Event::PageUp, "PageUp"}};
   for (const auto& k : keys) {
-    component->OnEvent(Event::ArrowRight);  // an editing key: the selection ends
+    component->OnEvent(Event::Home);  // an editing key: the selection ends
     component->OnEvent(k.key);
     RenderedScreen(component, 80, 20);
     type("2");

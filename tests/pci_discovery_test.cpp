@@ -122,14 +122,16 @@ TEST(McfgTableUsable, NeedsTheSignatureAndALengthThatCoversTheFirstEntry) {
   }
 }
 
-TEST(EcamWindowFits, RefusesAWindowWhereAListedFunctionWrapsPast2To64) {
+TEST(EcamWindowFits, RefusesAWindowWhereAListedFunctionLiesAbove4GiBOrWrapsPast2To64) {
   const std::vector<PciDeviceEntry> busZero{{0, 0, 0, 0x8086, 1}, {0, 31, 7, 0x8086, 2}};
   const std::vector<PciDeviceEntry> busOne{{0, 0, 0, 0x8086, 1}, {1, 0, 0, 0x8086, 2}};
   EXPECT_TRUE(ecamWindowFits(0xE0000000, busOne));
-  EXPECT_TRUE(ecamWindowFits(0xFFFFFFFFFFF00000, busZero));  // the last 1 MiB, just fits
+  EXPECT_TRUE(ecamWindowFits(0xFFF00000, busZero));  // the last 1 MiB below 4 GiB, just fits
+  EXPECT_FALSE(ecamWindowFits(0xFFF00000, busOne));
+  EXPECT_FALSE(ecamWindowFits(0x100000000, busZero));
+  EXPECT_FALSE(ecamWindowFits(0xFFFFFFFFFFF00000, busZero));
   EXPECT_FALSE(ecamWindowFits(0xFFFFFFFFFFF00000, busOne));  // bus 1 would be address 0
-  EXPECT_FALSE(ecamWindowFits(0xFFFFFFFFFFFFF001, busZero));
-  EXPECT_TRUE(ecamWindowFits(0x7FFFFFFFFFFFF000, busOne));
+  EXPECT_FALSE(ecamWindowFits(0x7FFFFFFFFFFFF000, busOne));
 }
 
 TEST(GetPciDeviceList, AFifoWhereAnIdentifierFileShouldBeIsSkippedWithoutBlocking) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <ftxui/component/event.hpp>
+#include <ftxui/component/mouse.hpp>
 
 #include "utils/text_field.hpp"
 
@@ -14,10 +15,15 @@ namespace {
 bool isPasteStart(const Event& event) { return event == Event::Special("\x1B[200~"); }
 bool isPasteEnd(const Event& event) { return event == Event::Special("\x1B[201~"); }
 
+bool isPointerMove(Event event) {
+  return event.mouse().motion == Mouse::Moved && event.mouse().button == Mouse::None;
+}
+
 }  // namespace
 
-InputGate::InputGate(Component root, std::function<Component()> keyLayer)
-    : mKeyLayer(std::move(keyLayer)) {
+InputGate::InputGate(Component root, std::function<Component()> keyLayer,
+                     std::function<Component()> shownLayer)
+    : mKeyLayer(std::move(keyLayer)), mShownLayer(std::move(shownLayer)) {
   Add(std::move(root));
 }
 
@@ -32,7 +38,7 @@ bool InputGate::OnEvent(Event event) {
 }
 
 Element InputGate::OnRender() {
-  mDrawnLayer = mKeyLayer().get();
+  mDrawnLayer = mShownLayer().get();
   return ComponentBase::OnRender();
 }
 
@@ -44,7 +50,10 @@ bool InputGate::passes(const Event& event) {
   if (mInPaste) {
     return event.is_character() && fieldHasTheKeys();
   }
-  return !event.is_mouse() || mKeyLayer().get() == mDrawnLayer;
+  if (!event.is_mouse()) {
+    return true;
+  }
+  return !isPointerMove(event) && mShownLayer().get() == mDrawnLayer;
 }
 
 bool InputGate::fieldHasTheKeys() {

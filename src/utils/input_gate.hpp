@@ -8,14 +8,16 @@
 // The screen's door for events, so that what the program acts on is what the screen showed:
 // - a paste (between the terminal's bracketed-paste marks) is text, never keys: only its
 //   printable characters pass, and only while a text field has the keys;
-// - a mouse event is dropped while the part of the screen that has the keys (a dialog, a
-//   page, the menu) is not the one last drawn: the click was aimed at something else;
+// - a mouse event is dropped while the top of the screen (the top dialog, or the page shown)
+//   is not the one last drawn: the click was aimed at something else; and the pointer moving
+//   with no button held is dropped: passing over a control must not take the keys;
 // - the text fields notice the focus arriving before the next event is handled.
 class InputGate : public ftxui::ComponentBase {
  public:
   // `keyLayer` names the component that has the keys now: the top dialog shown, or the page
-  // or menu beneath.
-  InputGate(ftxui::Component root, std::function<ftxui::Component()> keyLayer);
+  // or menu beneath; `shownLayer` the one on top of the screen: the top dialog, or the page.
+  InputGate(ftxui::Component root, std::function<ftxui::Component()> keyLayer,
+            std::function<ftxui::Component()> shownLayer);
 
   bool OnEvent(ftxui::Event event) override;
   ftxui::Element OnRender() override;
@@ -25,6 +27,7 @@ class InputGate : public ftxui::ComponentBase {
   bool fieldHasTheKeys();
 
   std::function<ftxui::Component()> mKeyLayer;
+  std::function<ftxui::Component()> mShownLayer;
   const ftxui::ComponentBase* mDrawnLayer = nullptr;
   bool mInPaste = false;
 };

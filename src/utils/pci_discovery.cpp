@@ -96,9 +96,10 @@ bool mcfgTableUsable(const McfgTable& table) {
 
 bool ecamWindowFits(uint64_t base, const std::vector<PciDeviceEntry>& devices) {
   constexpr uint64_t kConfigSpaceEnd = 0xFFF;
+  constexpr uint64_t kLastAddress = 0xFFFFFFFF;
   return std::all_of(devices.begin(), devices.end(), [base](const PciDeviceEntry& entry) {
     const uint64_t offset = ecamAddress(0, entry) + kConfigSpaceEnd;
-    return base <= UINT64_MAX - offset;
+    return base <= kLastAddress - offset;  // no wrap past 2^64 either
   });
 }
 

@@ -48,8 +48,9 @@ void getPciDeviceList(std::vector<PciDeviceEntry>& list, const char* devicesDir 
 // entry; anything else offers no ECAM window.
 bool mcfgTableUsable(const McfgTable& table);
 
-// Whether every listed function's 4 KiB configuration space lies below 2^64 in the window at
-// `base`: a window that wraps would show low memory as configuration space.
+// Whether every listed function's 4 KiB configuration space in the window at `base` lies below
+// 4 GiB, where an eight-digit address can name it. A window that wraps past 2^64 never does:
+// it would show low memory as configuration space.
 bool ecamWindowFits(uint64_t base, const std::vector<PciDeviceEntry>& devices);
 
 // Physical address of a function's configuration space in the ECAM window at `base`.

@@ -137,20 +137,27 @@ TEST_F(InputE2E, KeysInABurstReachTheRebuiltTableAndClicksOnlyWhatWasDrawn) {
 
 TEST_F(InputE2E, AWindowThatWrapsOrLiesBeyondTheDeviceLeavesTheMemoryPageUsable) {
   sandbox.addPciFunction(0, 1, 0, 0, std::vector<uint8_t>(64, 0x11));  // a function on bus 1
-  for (const uint64_t base : {uint64_t{0xFFFFFFFFFFF00000}, uint64_t{0x7FFFFFFFFFFFF000}}) {
-    SCOPED_TRACE(base);
-    start("--mcfg " + sandbox.writeMcfg(base));
+  const struct {
+    uint64_t base;
+    bool offered;
+  } cases[] = {
+      {0xFFFFFFFFFFF00000, false},  // bus 1 wraps past 2^64, to address 0
+      {0x7FFFFFFFFFFFF000, false},  // above 4 GiB: more digits than the page's field shows
+      {0xEFF00000, true},           // beyond the device, read only when chosen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    start("--mcfg " + sandbox.writeMcfg(c.base));
     session->keys({"PageDown"});
     EXPECT_TRUE(session->waitFor("  0x00000100  01  02  03")) << session->screen();
-    // Bus 1 wraps past 2^64 from the first base: no PCI page to show address 0 as a function.
-    EXPECT_EQ(shows(" PCI "), base == 0x7FFFFFFFFFFFF000) << session->screen();
+    EXPECT_EQ(shows(" PCI "), c.offered) << session->screen();
     quit();
   }
   start("--mcfg " + sandbox.writeMcfg(kEcamBase, 59));  // too short for its first entry
   EXPECT_FALSE(shows(" PCI ")) << session->screen();
   quit();
 
-  start("--mcfg " + sandbox.writeMcfg(0x7FFFFFFFFFFFF000));
+  start("--mcfg " + sandbox.writeMcfg(0xEFF00000));
   session->keys({"Up", "Right"});  // chosen: the window is read, and refused as before
   EXPECT_EQ(session->waitForExit(), 1);
   EXPECT_TRUE(session->terminalRestored());

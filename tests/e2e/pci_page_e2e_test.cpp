@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/sandbox_run.hpp"
@@ -109,18 +107,14 @@ TEST_F(PciPageE2E, MenuHasNoPciPageWithoutFunctionsOrWithoutMcfg) {
   quit();
 }
 
-// A window above 4 GiB (the table's label abbreviates such addresses) is offered: its page
-// must move to where it shows, not to the address cut to eight digits.
-TEST_F(PciPageE2E, MovingToTheShownAddressOfAWindowAboveFourGiBKeepsTheTableOnTheFunction) {
+// A window above 4 GiB would need more digits than the page's address field shows, so the
+// field's text could never move the table back to it: such a window is not offered.
+TEST_F(PciPageE2E, AWindowAboveFourGiBIsNotOffered) {
   constexpr uint64_t kHighBase = 0x100000000;
   sandbox.addPciFunction(kHighBase, 0, 0, 0, generalDeviceHeader());
   start("--mcfg " + sandbox.writeMcfg(kHighBase));
-  session->keys({"Up", "Right", "Enter"});
-  ASSERT_TRUE(session->waitFor("  0x10..0000  86  80  34  12")) << session->screen();
-  session->keys({"F2", "Tab", "Enter"});  // the address field, then [↵]
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_NE(session->screen().find("  0x10..0000  86  80  34  12"), std::string::npos)
-      << session->screen();
+  EXPECT_TRUE(session->waitFor("│ Memory                   ")) << session->screen();
+  EXPECT_EQ(session->screen().find(" PCI "), std::string::npos);
   quit();
 }
 
