@@ -38,6 +38,8 @@ field Depends | grep -q 'libc6' || fail "package dependencies"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no extended description: $(field Description)"
 zcat "$root/share/doc/memquill/changelog.Debian.gz" | head -n 1 | grep -qF "($(field Version))" ||
   fail "the changelog's first entry is not version $(field Version)"
+grep -qxF ".Os memquill $(field Version | sed 's/-[^-]*$//')" "$source/man/memquill.8" ||
+  fail "the manual page's footer does not name memquill $(field Version)"
 
 # FTXUI is linked in: its MIT notice must ship with the binary, word for word.
 copyright="$root/share/doc/memquill/copyright"
