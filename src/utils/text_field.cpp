@@ -22,6 +22,12 @@ bool isPrintable(const std::string& character) {
   return first >= 0x20 && first != 0x7F && !c1;
 }
 
+// The number of characters (not bytes) of a UTF-8 text.
+size_t characterCount(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+}
+
 bool isEditingKey(const Event& event) {
   return event == Event::ArrowLeft || event == Event::ArrowRight || event == Event::Home ||
          event == Event::End || event == Event::Backspace || event == Event::Delete ||
@@ -29,11 +35,6 @@ bool isEditingKey(const Event& event) {
 }
 
 }  // namespace
-
-size_t characterCount(const std::string& text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
-}
 
 void cutToCharacters(std::string& text, size_t limit) {
   size_t count = 0;

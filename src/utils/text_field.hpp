@@ -45,8 +45,5 @@ class TextField : public ftxui::ComponentBase {
   ftxui::Component mInput;
 };
 
-// The number of characters (not bytes) of a UTF-8 text.
-size_t characterCount(const std::string& text);
-
 // Cuts `text` to at most `limit` characters, never inside a multi-byte character.
 void cutToCharacters(std::string& text, size_t limit);
