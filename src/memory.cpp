@@ -4,6 +4,7 @@
 
 #include "dataview.hpp"
 #include "utils/hex.hpp"
+#include "utils/text_field.hpp"
 
 using namespace ftxui;
 
@@ -13,13 +14,13 @@ constexpr int kAddressDigits = 16;
 
 Memory::Memory(uint64_t address)
     : mDataView(std::make_unique<DataView>(address)),
+      mAddressText(toHex(address, kAddressDigits)),
+      mAddressField(page_navigation::addressField(navigation())),
       mMoveButton(page_navigation::button("↵", page_navigation::move, navigation())),
       mPreviousButton(page_navigation::button("◀", page_navigation::previous, navigation())),
       mNextButton(page_navigation::button("▶", page_navigation::next, navigation())),
       mRefreshButton(page_navigation::button("Refresh", page_navigation::refresh, navigation())),
-      mAddressInput(page_navigation::addressField(navigation()) |
-                    size(WIDTH, LESS_THAN, kAddressDigits + 1)),
-      mAddressText(toHex(address, kAddressDigits)),
+      mAddressInput(mAddressField | size(WIDTH, LESS_THAN, kAddressDigits + 1)),
       mDataViewComponent(mDataView->getComponent()) {
   auto toolRow = Container::Horizontal(
       {mAddressInput, mMoveButton, mPreviousButton, mNextButton, mRefreshButton});
@@ -34,7 +35,7 @@ Component Memory::getComponent() {
 }
 
 page_navigation::Target Memory::navigation() {
-  return {mDataView.get(), &mAddressText, kAddressDigits};
+  return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
 }
 
 Element Memory::draw() {

@@ -9,6 +9,7 @@
 #include "page_navigation.hpp"
 
 class DataView;
+class TextField;
 
 // The page that shows any part of physical memory: an address field, move, paging and
 // refresh buttons above the hex table.
@@ -24,12 +25,13 @@ class Memory {
   ftxui::Element draw();
 
   std::unique_ptr<DataView> mDataView;
+  std::string mAddressText;
+  std::shared_ptr<TextField> mAddressField;
   ftxui::Component mMoveButton;
   ftxui::Component mPreviousButton;
   ftxui::Component mNextButton;
   ftxui::Component mRefreshButton;
   ftxui::Component mAddressInput;
-  std::string mAddressText;
   ftxui::Component mDataViewComponent;
   ftxui::Component mContainer;
 };

@@ -18,7 +18,7 @@ namespace page_navigation {
 namespace {
 
 void showTableAddress(const Target& target) {
-  *target.addressText = toHex(target.view->getAddress(), target.digits);
+  target.field->show(toHex(target.view->getAddress(), target.digits));
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
   });
 }
 
-ftxui::Component addressField(const Target& target) {
-  return ftxui::Make<TextField>(
+std::shared_ptr<TextField> addressField(const Target& target) {
+  return std::make_shared<TextField>(
       target.addressText, "Address", static_cast<size_t>(target.digits),
       [target] { return *target.addressText == toHex(target.view->getAddress(), target.digits); });
 }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <ftxui/component/component.hpp>
 
 class DataView;
+class TextField;
 
 // The address field, paging and refresh rules that the Memory and PCI pages share.
 namespace page_navigation {
 
-// What a page's controls act on: its table and the text of its address field, which shows
-// the table's address in `digits` hexadecimal digits after every move and refresh.
+// What a page's controls act on: its table and its address field with the field's text, which
+// shows the table's address in `digits` hexadecimal digits after every move and refresh.
 struct Target {
   DataView* view;
   std::string* addressText;
   int digits;
+  TextField* field;  // null while the field itself is being made
 };
 
 // Moves the table to the hexadecimal address typed in the field; refuses an empty or
@@ -45,7 +48,8 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
                               const ftxui::Component& addressField);
 
 // The page's address field: at most `digits` characters; the table's address, while it shows
-// it, is selected whole when the field gets the focus, so typing replaces it.
-ftxui::Component addressField(const Target& target);
+// it, is selected whole when the field gets the focus or the address is set, so typing
+// replaces it.
+std::shared_ptr<TextField> addressField(const Target& target);
 
 }  // namespace page_navigation

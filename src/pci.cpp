@@ -8,6 +8,7 @@
 #include "utils/hex.hpp"
 #include "utils/pci_discovery.hpp"
 #include "utils/simple_button.hpp"
+#include "utils/text_field.hpp"
 
 using namespace ftxui;
 
@@ -17,6 +18,8 @@ constexpr int kAddressDigits = 8;
 
 PCI::PCI(uint64_t address)
     : mDataView(std::make_unique<DataView>(address)),
+      mAddressText(toHex(address, kAddressDigits)),
+      mAddressField(page_navigation::addressField(navigation())),
       mDeviceButton(Button(
           &mPciDeviceText, [this] { openSelection(); }, SimpleButton())),
       mPciDeviceText(pciDeviceText(sharedState.pciDevices->at(0))),
@@ -26,9 +29,7 @@ PCI::PCI(uint64_t address)
       mPreviousButton(page_navigation::button("◀", page_navigation::previous, navigation())),
       mNextButton(page_navigation::button("▶", page_navigation::next, navigation())),
       mRefreshButton(page_navigation::button("Refresh", page_navigation::refresh, navigation())),
-      mAddressInput(page_navigation::addressField(navigation()) |
-                    size(WIDTH, LESS_THAN, kAddressDigits + 1)),
-      mAddressText(toHex(address, kAddressDigits)),
+      mAddressInput(mAddressField | size(WIDTH, LESS_THAN, kAddressDigits + 1)),
       mDataViewComponent(mDataView->getComponent()) {
   sharedState.selectedPciDevice = &mSelectedPciDevice;
   sharedState.pciConfigHeader = &mPciConfigHeader;
@@ -57,7 +58,7 @@ void PCI::showSummary() {
 }
 
 page_navigation::Target PCI::navigation() {
-  return {mDataView.get(), &mAddressText, kAddressDigits};
+  return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
 }
 
 Element PCI::draw() {

@@ -10,6 +10,7 @@
 #include "page_navigation.hpp"
 
 class DataView;
+class TextField;
 
 // The page that shows a PCI function's configuration space through the ECAM window: the
 // selected function on a button that opens the selection dialog, a "Summary" button that
@@ -29,6 +30,8 @@ class PCI {
   ftxui::Element draw();
 
   std::unique_ptr<DataView> mDataView;
+  std::string mAddressText;
+  std::shared_ptr<TextField> mAddressField;
   int mSelectedPciDevice = 0;
   std::array<uint8_t, 64> mPciConfigHeader{};
   ftxui::Component mDeviceButton;
@@ -39,7 +42,6 @@ class PCI {
   ftxui::Component mNextButton;
   ftxui::Component mRefreshButton;
   ftxui::Component mAddressInput;
-  std::string mAddressText;
   ftxui::Component mDataViewComponent;
   ftxui::Component mContainer;
 };

@@ -136,13 +136,13 @@ TEST_F(MemoryPageTest, TypingReplacesTheShownAddressUpTo16CharactersAndReturnCha
   EXPECT_EQ(firstLabel(), " 0x00000000 ");
 }
 
-// Paging sets the field to the table's new address: the address shown is selected again and
-// the next character replaces it.
-TEST_F(MemoryPageTest, PagingFromTheFieldSelectsTheAddressItSets) {
+// F5 and paging set the field to the table's address, also when it reads as before: the
+// address shown is selected again and the next character replaces it.
+TEST_F(MemoryPageTest, RereadingOrPagingFromTheFieldSelectsTheAddressItSets) {
   const struct {
     Event key;
     const char* name;
-  } keys[] = {{Event::PageDown, "PageDown"}, {Event::PageUp, "PageUp"}};
+  } keys[] = {{Event::F5, "F5"}, {Event::PageDown, "PageDown"}, {Event::PageUp, "PageUp"}};
   for (const auto& k : keys) {
     component->OnEvent(Event::Home);  // an editing key: the selection ends
     component->OnEvent(k.key);

@@ -104,18 +104,33 @@ bool TextField::insert(const Event& event) {
   return true;
 }
 
+void TextField::show(const std::string& text) {
+  *mContent = text;
+  mKnownText = text;
+  textReplaced();
+}
+
 void TextField::followFocus() {
   const bool focused = Focused();
   const bool arrived = focused && !mHadFocus;
-  const bool replaced = *mContent != mKnownText;
   mHadFocus = focused;
-  mKnownText = *mContent;
-  if (!arrived && !replaced) {
-    return;
+  if (*mContent != mKnownText) {  // written from outside the field
+    mKnownText = *mContent;
+    textReplaced();
+  } else if (arrived) {
+    selectIfSelectable();
   }
+}
+
+void TextField::textReplaced() {
+  mCursor = 0;  // where a full field's cursor does not widen it
+  selectIfSelectable();
+}
+
+void TextField::selectIfSelectable() {
   mSelected = mSelectable && mSelectable();
-  if (mSelected || replaced) {
-    mCursor = 0;  // where a full field's cursor does not widen it
+  if (mSelected) {
+    mCursor = 0;
   }
 }
 

@@ -27,12 +27,18 @@ class TextField : public ftxui::ComponentBase {
 
   bool selected() const { return mSelected; }
 
+  // Sets the whole text from outside, as a new address for instance: selected if selectable,
+  // even when it reads as before.
+  void show(const std::string& text);
+
   // Lets every field under `root` notice a focus that moved to it or a text set from outside.
   // Call after each event that may move the focus, before the next one is handled.
   static void followFocusUnder(ftxui::ComponentBase& root);
 
  private:
   void followFocus();
+  void textReplaced();
+  void selectIfSelectable();
   bool insert(const ftxui::Event& event);
 
   std::string* mContent;
