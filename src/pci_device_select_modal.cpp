@@ -74,12 +74,13 @@ bool PciDeviceSelectModal::handleListKey(const Event& event) {
   }
   // The library pages by the height a list or container was last drawn with, which one opened
   // by the same burst does not have yet. A page is as many rows as the open list shows less
-  // one; on the closed dropdown the arrows reach the buttons as a page would.
+  // one; the arrows go through the dialog, so on the closed dropdown (or past the list's end)
+  // they reach the buttons as a page would.
   if (event == Event::PageDown || event == Event::PageUp) {
     constexpr int kListPage = 3;
     const Event step = event == Event::PageDown ? Event::ArrowDown : Event::ArrowUp;
     for (int i = 0; i < kListPage; ++i) {
-      mDeviceList->OnEvent(step);
+      mContainer->OnEvent(step);
     }
     return true;
   }
