@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
+#include <optional>
 
 #include <ftxui/component/event.hpp>
 #include <ftxui/dom/elements.hpp>
@@ -15,12 +15,9 @@
 
 using namespace ftxui;
 
-namespace {
-constexpr size_t kValueDigits = 2;
-}
-
 ChangeValueModal::ChangeValueModal()
-    : mValueInput(Make<TextField>(&mValue, "00", kValueDigits) | size(WIDTH, EQUAL, 3)),
+    : mValueField(std::make_shared<TextField>(&mValue, "00", 2)),
+      mValueInput(mValueField),
       mSubmitButton(Button(
           " Submit ",
           [this] {
@@ -32,7 +29,13 @@ ChangeValueModal::ChangeValueModal()
           " Close ", [this] { close(); }, ButtonOption::Border())),
       mContainer(CatchEvent(
           Container::Vertical({mValueInput, Container::Horizontal({mSubmitButton, mCloseButton})}),
-          [this](const Event& event) { return cycleFocus(event); })) {}
+          [this](const Event& event) {
+            // The unit is known from the opening on, before any drawing: keys that arrive
+            // with the opening keep to its digits too.
+            const size_t digits = valueDigits();
+            mValueField->setLimit(digits, std::string(digits, '0'));
+            return cycleFocus(event);
+          })) {}
 
 Component ChangeValueModal::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
@@ -43,16 +46,16 @@ void ChangeValueModal::changeValue() {
     showMessage("Enter the value you want to write.");
     return;
   }
-  unsigned long value = 0;
-  try {
-    value = std::stoul(mValue, nullptr, 16);
-  } catch (const std::exception&) {
+  const std::optional<uint64_t> value = parseHex(mValue);
+  if (!value || mValue.size() > valueDigits()) {
     showMessage("The value to be written is not a Hex value. Please enter a valid value.");
     return;
   }
-  writePhysicalByte(*sharedState.memFd, *sharedState.changeAddress,
-                    static_cast<uint8_t>(value & 0xFF), MEMQUILL_HERE);
+  writePhysicalUnit(*sharedState.memFd, *sharedState.changeAddress, *sharedState.changeWidth,
+                    *value, MEMQUILL_HERE);
 }
+
+size_t ChangeValueModal::valueDigits() const { return 2 * size_t{*sharedState.changeWidth}; }
 
 void ChangeValueModal::close() {
   *sharedState.showChangeValueModal = false;
@@ -79,11 +82,14 @@ bool ChangeValueModal::cycleFocus(const Event& event) {
 }
 
 Element ChangeValueModal::draw() {
-  cutToCharacters(mValue, kValueDigits);
+  const size_t digits = valueDigits();
+  mValueField->setLimit(digits, std::string(digits, '0'));
+  cutToCharacters(mValue, digits);
   return vbox({
              text(" Change the value of 0x" + toHex(*sharedState.changeAddress, 8)),
              separator(),
-             hbox({text(" Value : 0x"), mValueInput->Render()}),
+             hbox({text(" Value : 0x"),
+                   mValueInput->Render() | size(WIDTH, EQUAL, static_cast<int>(digits) + 1)}),
              separator(),
              hbox({mSubmitButton->Render(), text("  "), mCloseButton->Render()}) | center,
          }) |

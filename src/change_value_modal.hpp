@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <ftxui/component/component.hpp>
 
-// The dialog that writes one byte of physical memory at `changeAddress`, then has the table
-// that opened it read its bytes again.
+class TextField;
+
+// The dialog that writes one unit of physical memory (`changeWidth` bytes at `changeAddress`,
+// a byte unless the table shows wider units), then has the table that opened it read again.
 class ChangeValueModal {
  public:
   ChangeValueModal();
@@ -16,8 +19,10 @@ class ChangeValueModal {
 
  private:
   bool cycleFocus(const ftxui::Event& event);
+  size_t valueDigits() const;
   ftxui::Element draw();
 
+  std::shared_ptr<TextField> mValueField;
   ftxui::Component mValueInput;
   std::string mValue;
   ftxui::Component mSubmitButton;

@@ -17,31 +17,29 @@ namespace {
 constexpr uint64_t kTableBytes = 256;
 constexpr uint64_t kLabelAbbreviationLimit = uint64_t{1} << 32;
 
-Element drawTableHeader() {
-  Elements heads{text("            ")};
-  for (uint64_t column = 0; column < 16; ++column) {
-    heads.push_back(text(" " + toHex(column, 2) + " ") | inverted);
-  }
-  return hbox(std::move(heads));
-}
+constexpr size_t kLabelWidth = 12;
 
 }  // namespace
 
 DataView::DataView(uint64_t address)
-    : mTableHeader(Renderer(drawTableHeader)), mTable(Container::Vertical({})), mAddress(address) {
+    : mTableHeader(Renderer([this] { return drawTableHeader(); })),
+      mTable(Container::Vertical({})),
+      mAddress(address) {
   refresh();
 }
 
 void DataView::refresh() {
   mTable->DetachAllChildren();
-  std::array<uint8_t, kTableBytes> bytes;
-  readPhysical(*sharedState.memFd, mAddress, bytes.data(), bytes.size(), MEMQUILL_HERE);
+  const size_t perRow = unitsPerRow();
+  std::array<uint64_t, kTableBytes> values;
+  readPhysicalUnits(*sharedState.memFd, mAddress, mWidth, values.data(), kTableBytes / mWidth,
+                    MEMQUILL_HERE);
   for (size_t r = 0; r < mRows.size(); ++r) {
     mRows[r] = Container::Horizontal({});
     mRowLabels[r] = makeRowLabel(r);
     mRows[r]->Add(mRowLabels[r]);
-    for (size_t k = 16 * r; k < 16 * r + 16; ++k) {
-      mCells[k] = makeCell(k, bytes[k]);
+    for (size_t k = perRow * r; k < perRow * (r + 1); ++k) {
+      mCells[k] = makeCell(k, values[k]);
       mRows[r]->Add(mCells[k]);
     }
     mTable->Add(mRows[r]);
@@ -54,8 +52,30 @@ void DataView::refresh() {
 uint64_t DataView::getAddress() const { return mAddress; }
 
 void DataView::setAddress(uint64_t address) {
-  mAddress = address;
+  mAddress = address - address % mWidth;
   refresh();
+}
+
+unsigned DataView::getWidth() const { return mWidth; }
+
+void DataView::setWidth(unsigned width) {
+  mWidth = width;
+  setAddress(mAddress);
+}
+
+size_t DataView::unitsPerRow() const { return 16 / mWidth; }
+
+Element DataView::drawTableHeader() const {
+  std::string corner(kLabelWidth, ' ');
+  if (mWidth > 1) {
+    corner.replace(1, 6, std::to_string(8 * mWidth) + "-bit");
+  }
+  Elements heads{text(corner)};
+  const std::string padding(2 * mWidth - 2, ' ');
+  for (uint64_t column = 0; column < unitsPerRow(); ++column) {
+    heads.push_back(text(" " + toHex(column * mWidth, 2) + " " + padding) | inverted);
+  }
+  return hbox(std::move(heads));
 }
 
 void DataView::previousPage() { setAddress(mAddress - kTableBytes); }
@@ -77,14 +97,15 @@ Component DataView::getComponent() {
 void DataView::handLabelFocusToBytes() {
   for (size_t r = 0; r < mRows.size(); ++r) {
     if (mRows[r]->ActiveChild() == mRowLabels[r]) {
-      mRows[r]->SetActiveChild(mCells[16 * r]);
+      mRows[r]->SetActiveChild(mCells[unitsPerRow() * r]);
     }
   }
 }
 
-Component DataView::makeCell(size_t k, uint8_t byte) {
+Component DataView::makeCell(size_t k, uint64_t value) {
   auto button = Button(
-      toHex(byte, 2), [this, k] { activateCell(k); }, ButtonOption::Ascii());
+      toHex(value, 2 * static_cast<int>(mWidth)), [this, k] { activateCell(k); },
+      ButtonOption::Ascii());
   return CatchEvent(button, [this, k](const Event& event) { return handleCellKey(k, event); });
 }
 
@@ -95,26 +116,28 @@ Component DataView::makeRowLabel(size_t r) {
   return Renderer([this, r, label](bool focused) {
     // A label never keeps the focus: it hands it to the first byte of its row.
     if (focused) {
-      mCells[16 * r]->TakeFocus();
+      mCells[unitsPerRow() * r]->TakeFocus();
     }
     return text(label) | inverted;
   });
 }
 
 void DataView::activateCell(size_t k) {
-  *sharedState.changeAddress = mAddress + k;
+  *sharedState.changeAddress = mAddress + k * mWidth;
+  *sharedState.changeWidth = mWidth;
   sharedState.activeDataView = this;
   *sharedState.showChangeValueModal = true;
 }
 
 bool DataView::handleCellKey(size_t k, const Event& event) {
-  const size_t r = k / 16;
+  const size_t perRow = unitsPerRow();
+  const size_t r = k / perRow;
   if (event == Event::ArrowUp && r >= 1) {
-    mCells[k - 16]->TakeFocus();
+    mCells[k - perRow]->TakeFocus();
     return true;
   }
   if (event == Event::ArrowDown && r <= 14) {
-    mCells[k + 16]->TakeFocus();
+    mCells[k + perRow]->TakeFocus();
     return true;
   }
   return false;

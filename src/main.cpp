@@ -72,11 +72,13 @@ int main(int argc, char** argv) {
 
   bool showChangeValueModal = false;
   uint64_t changeAddress = 0;
+  unsigned changeWidth = 1;
   bool showPciDeviceSelectModal = false;
   bool showPciDeviceSummaryModal = false;
   std::vector<PciDeviceEntry> pciDevices;
   sharedState.showChangeValueModal = &showChangeValueModal;
   sharedState.changeAddress = &changeAddress;
+  sharedState.changeWidth = &changeWidth;
   sharedState.showPciDeviceSelectModal = &showPciDeviceSelectModal;
   sharedState.showPciDeviceSummaryModal = &showPciDeviceSummaryModal;
   sharedState.pciDevices = &pciDevices;

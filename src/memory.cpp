@@ -35,7 +35,7 @@ Component Memory::getComponent() {
 }
 
 page_navigation::Target Memory::navigation() {
-  return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
+  return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get(), 8, std::nullopt};
 }
 
 Element Memory::draw() {

@@ -1,6 +1,5 @@
 #include "page_navigation.hpp"
 
-#include <exception>
 #include <utility>
 
 #include <ftxui/component/component_base.hpp>
@@ -21,22 +20,32 @@ void showTableAddress(const Target& target) {
   target.field->show(toHex(target.view->getAddress(), target.digits));
 }
 
+bool shows(const Target& target, uint64_t start) {
+  return !target.lastStart || start <= *target.lastStart;
+}
+
 }  // namespace
+
+void refuseAbove4GiB() {
+  showMessage("The PCI page shows addresses below 4 GiB. Use the Memory page for the rest.");
+}
 
 void move(const Target& target) {
   if (target.addressText->empty()) {
     showMessage("Please enter the address you want to move to.");
     return;
   }
-  uint64_t address = 0;
-  try {
-    address = std::stoul(*target.addressText, nullptr, 16);
-  } catch (const std::exception&) {
+  const std::optional<uint64_t> address = parseHexAddress(*target.addressText);
+  if (!address) {
     showMessage(
         "The address you are trying to move to is not a Hex value. Please enter a valid value.");
     return;
   }
-  target.view->setAddress(address);
+  if (!shows(target, *address - *address % target.view->getWidth())) {
+    refuseAbove4GiB();
+    return;
+  }
+  target.view->setAddress(*address);
   showTableAddress(target);
 }
 
@@ -50,7 +59,18 @@ void previous(const Target& target) {
 }
 
 void next(const Target& target) {
+  const uint64_t start = target.view->getAddress();
+  if (target.lastStart && (start > *target.lastStart || *target.lastStart - start < 0x100)) {
+    refuseAbove4GiB();
+    return;
+  }
   target.view->nextPage();
+  showTableAddress(target);
+}
+
+void cycleWidth(const Target& target) {
+  const unsigned width = target.view->getWidth();
+  target.view->setWidth(width >= target.widestUnit ? 1 : 2 * width);
   showTableAddress(target);
 }
 
@@ -83,6 +103,8 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
       next(target);
     } else if (event == ftxui::Event::F2) {
       addressField->TakeFocus();
+    } else if (event == ftxui::Event::F3) {
+      cycleWidth(target);
     } else if (event == ftxui::Event::F5) {
       refresh(target);
     } else {

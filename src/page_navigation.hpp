@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <ftxui/component/component.hpp>
@@ -17,18 +19,30 @@ struct Target {
   DataView* view;
   std::string* addressText;
   int digits;
-  TextField* field;  // null while the field itself is being made
+  TextField* field;     // null while the field itself is being made
+  unsigned widestUnit;  // in bytes: F3 cycles the table's width from 1 up to this
+  // The highest start address the page may show, where its field cannot show more.
+  std::optional<uint64_t> lastStart;
 };
 
-// Moves the table to the hexadecimal address typed in the field; refuses an empty or
-// non-hexadecimal text through the message dialog and keeps it in the field.
+// The last start of a table that lies below 4 GiB, and the refusal of any other.
+inline constexpr uint64_t kLastStartBelow4GiB = 0xFFFFFF00;
+void refuseAbove4GiB();
+
+// Moves the table to the hexadecimal address typed in the field (rounded down to the
+// table's unit); refuses an empty or non-hexadecimal text, or an address the page cannot
+// show, through the message dialog and keeps it in the field.
 void move(const Target& target);
 
 // The previous 0x100 bytes, refused below address 0.
 void previous(const Target& target);
 
-// The next 0x100 bytes (wrapping past the top of the address space).
+// The next 0x100 bytes: past the top of the address space they wrap, unless the page has a
+// last start, where they are refused.
 void next(const Target& target);
+
+// The table's next unit width: 1, 2, 4 ... `widestUnit` bytes, then 1 again.
+void cycleWidth(const Target& target);
 
 // Reads the table again; a half-typed address gives way to the table's.
 void refresh(const Target& target);
@@ -42,7 +56,7 @@ ftxui::Element tableBox(const ftxui::Component& table);
 // Cuts an over-long field text to its digits; call before drawing the field.
 void cutAddressText(const Target& target);
 
-// Wraps a page's root so that Page Up, Page Down, F2 (to `addressField`) and F5 work
+// Wraps a page's root so that Page Up, Page Down, F2 (to `addressField`), F3 and F5 work
 // whichever control has the focus.
 ftxui::Component withPageKeys(ftxui::Component page, Target target,
                               const ftxui::Component& addressField);

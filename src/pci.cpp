@@ -58,7 +58,13 @@ void PCI::showSummary() {
 }
 
 page_navigation::Target PCI::navigation() {
-  return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
+  // Configuration requests carry at most 32 bits; the field shows eight digits.
+  return {mDataView.get(),
+          &mAddressText,
+          kAddressDigits,
+          mAddressField.get(),
+          4,
+          page_navigation::kLastStartBelow4GiB};
 }
 
 Element PCI::draw() {

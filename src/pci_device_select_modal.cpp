@@ -7,6 +7,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
+#include "page_navigation.hpp"
 #include "shared_state.hpp"
 #include "utils/hex.hpp"
 #include "utils/pci_discovery.hpp"
@@ -60,6 +61,10 @@ Component PciDeviceSelectModal::getComponent() {
 void PciDeviceSelectModal::selectDevice() {
   const PciDeviceEntry& entry = sharedState.pciDevices->at(static_cast<size_t>(mSelectedEntry));
   const uint64_t address = ecamAddress(*sharedState.mcfgBaseAddress, entry);
+  if (address > page_navigation::kLastStartBelow4GiB) {
+    page_navigation::refuseAbove4GiB();
+    return;
+  }
   *sharedState.pciDeviceText = pciDeviceText(entry);
   *sharedState.pciAddressText = toHex(address, 8);
   sharedState.activeDataView->setAddress(address);

@@ -19,6 +19,7 @@ struct SharedState {
   DataView* activeDataView = nullptr;
   bool* showChangeValueModal = nullptr;
   uint64_t* changeAddress = nullptr;
+  unsigned* changeWidth = nullptr;  // in bytes: the unit at `changeAddress`
   bool* showPciDeviceSelectModal = nullptr;
   std::vector<PciDeviceEntry>* pciDevices = nullptr;
   std::string* pciDeviceText = nullptr;

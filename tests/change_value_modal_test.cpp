@@ -55,9 +55,12 @@ struct WriteCase {
 
 TEST_F(ChangeValueModalTest, SubmitWritesTheLowByteOfTheTypedHexValueOrRefusesIt) {
   const WriteCase cases[] = {
-      {"ff", 0xFF, ""},        {"FF", 0xFF, ""},        {"7", 0x07, ""},  {"1G", 0x01, ""},
-      {" F", 0x0F, ""},        {"0x", 0x00, ""},        {"-1", 0xFF, ""}, {"123", 0x12, ""},
-      {"G1", -1, kHexMessage}, {"", -1, kEmptyMessage},
+      {"ff", 0xFF, ""},        {"FF", 0xFF, ""},        {"7", 0x07, ""},
+      {"123", 0x12, ""},  // the third character never enters
+      {"1G", -1, kHexMessage}, {" F", -1, kHexMessage}, {"0x", -1, kHexMessage},
+      {"-1", -1, kHexMessage}, {"-f", -1, kHexMessage}, {"+f", -1, kHexMessage},
+      {" 5", -1, kHexMessage}, {"1g", -1, kHexMessage}, {"f-", -1, kHexMessage},
+      {"7 ", -1, kHexMessage}, {"G1", -1, kHexMessage}, {"", -1, kEmptyMessage},
   };
   const uint64_t address = 0x1FFF;  // the last byte of its page
   for (const auto& c : cases) {
@@ -73,6 +76,32 @@ TEST_F(ChangeValueModalTest, SubmitWritesTheLowByteOfTheTypedHexValueOrRefusesIt
   }
   EXPECT_EQ(memory.peek(address - 1), FakeMemory::patternByte(address - 1));
   EXPECT_EQ(memory.peek(address + 1), FakeMemory::patternByte(address + 1));
+}
+
+TEST_F(ChangeValueModalTest, WritesExactlyTheUnitOfItsWidthWithUpToTwoDigitsAByte) {
+  const struct {
+    unsigned width;
+    uint64_t address;
+    const char* typed;
+    uint64_t written;  // little-endian in memory
+  } cases[] = {
+      {2, 0x1FFE, "BEEF1", 0xBEEF},
+      {4, 0x1FFC, "1234ABCD5", 0x1234ABCD},
+      {8, 0x1FF8, "0123456789ABCDEF7", 0x0123456789ABCDEF},
+      {4, 0x1004, "7", 0x7},
+  };
+  for (const auto& c : cases) {
+    memory.fillPattern(0x1000, 0x1000);
+    memory.changeWidth = c.width;
+    submit(c.address, c.typed);
+    for (uint64_t a = 0x1000; a < 0x2000; ++a) {
+      const bool inUnit = a >= c.address && a < c.address + c.width;
+      const uint8_t expected = inUnit ? static_cast<uint8_t>(c.written >> (8 * (a - c.address)))
+                                      : FakeMemory::patternByte(a);
+      ASSERT_EQ(memory.peek(a), expected) << c.width << "-byte unit, byte at 0x" << std::hex << a;
+    }
+    EXPECT_FALSE(memory.showMessageModal) << memory.messageText;
+  }
 }
 
 TEST_F(ChangeValueModalTest, ShowsTheFullAddressAndCutsTheValueToTwoCharacters) {

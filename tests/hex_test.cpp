@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ftxui/component/component.hpp>
 #include <ftxui/component/event.hpp>
+#include <optional>
 
 #include "support/screen_text.hpp"
 #include "utils/hex.hpp"
@@ -41,6 +42,45 @@ TEST(ToHex, FormatsUpperCaseZeroPaddedAndAbbreviates) {
   for (const auto& c : cases) {
     EXPECT_EQ(toHex(c.value, c.width, c.abbreviate), c.expected)
         << std::hex << c.value << " width " << c.width;
+  }
+}
+
+TEST(ParseHex, TakesOnlyHexDigitsAndAddressesOnlyAfterAnOptionalPrefix) {
+  struct ParseCase {
+    const char* text;
+    std::optional<uint64_t> value;    // as a value
+    std::optional<uint64_t> address;  // as an address
+  };
+  const std::optional<uint64_t> refused;
+  const ParseCase cases[] = {
+      {"ff", 0xFF, 0xFF},
+      {"FF", 0xFF, 0xFF},
+      {"7", 0x7, 0x7},
+      {"00", 0x0, 0x0},
+      {"FFFFFFFFFFFFFFFF", UINT64_MAX, UINT64_MAX},
+      {"0000000000000000100", 0x100, 0x100},
+      {"10000000000000000", refused, refused},  // 65 bits
+      {"0x1000", refused, 0x1000},
+      {"0X1f", refused, 0x1F},
+      {"", refused, refused},
+      {"0x", refused, refused},
+      {"-f", refused, refused},
+      {"-1", refused, refused},
+      {"+f", refused, refused},
+      {" 5", refused, refused},
+      {"7 ", refused, refused},
+      {"1g", refused, refused},
+      {"f-", refused, refused},
+      {"-100", refused, refused},
+      {"1000G", refused, refused},
+      {"0x-1", refused, refused},
+      {"0x0x1", refused, refused},
+      {"x10", refused, refused},
+      {"\xEF\xBC\x91", refused, refused},  // a full-width digit one
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseHex(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(parseHexAddress(c.text), c.address) << '"' << c.text << '"';
   }
 }
 

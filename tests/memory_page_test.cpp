@@ -67,10 +67,14 @@ TEST_F(MemoryPageTest, MoveTakesTheTypedHexAddressOrRefusesIt) {
   const MoveCase cases[] = {
       {"1000", "0000000000001000", " 0x00001000 ", ""},
       {"0x2000", "0000000000002000", " 0x00002000 ", ""},
-      {"1000G", "0000000000001000", " 0x00001000 ", ""},
-      {" 1005", "0000000000001005", " 0x00001005 ", ""},
+      {"0X1005", "0000000000001005", " 0x00001005 ", ""},
       {"1f80", "0000000000001F80", " 0x00001F80 ", ""},
       {"XYZ", "XYZ", " 0x00001F80 ", kHexMessage},
+      {"1000G", "1000G", " 0x00001F80 ", kHexMessage},
+      {"1g", "1g", " 0x00001F80 ", kHexMessage},
+      {" 1005", " 1005", " 0x00001F80 ", kHexMessage},
+      {"-100", "-100", " 0x00001F80 ", kHexMessage},
+      {"0x", "0x", " 0x00001F80 ", kHexMessage},
       {"", "Address", " 0x00001F80 ", kEmptyMessage},
   };
   for (const auto& c : cases) {

@@ -20,7 +20,7 @@ constexpr uint64_t kEcamBase = 0x40000;
 // Four functions: 00:00:0 at the base, 00:01:0 0x8000 above it, 00:00:1 0x1000 above it and
 // 01:00:0 0x100000 above it, with the memory pattern as their configuration space.
 struct PciMemory : FakeMemory {
-  PciMemory() : FakeMemory(0x200000) {
+  PciMemory() : FakeMemory(0x100000000) {  // sparse: 4 GiB, the top of what the page shows
     fillPattern(0, 0x200000);
     mcfgBaseAddress = kEcamBase;
     pciDevices = {{0, 0, 0, 0x8086, 0x1234},
@@ -101,9 +101,9 @@ TEST_F(PciPageTest, MoveTakesTheTypedAddressInEightDigitsOrRefusesIt) {
     const char* label;
     bool refused;
   } cases[] = {
-      {"1000", "00001000", " 0x00001000 ", false},  {"0x1f", "0000001F", " 0x0000001F ", false},
-      {" 2000", "00002000", " 0x00002000 ", false}, {"1G", "00000001", " 0x00000001 ", false},
-      {"G1", "G1", " 0x00000001 ", true},
+      {"1000", "00001000", " 0x00001000 ", false}, {"0x1f", "0000001F", " 0x0000001F ", false},
+      {"2000 ", "2000", " 0x0000001F ", true},     {"1G", "1G", " 0x0000001F ", true},
+      {"G1", "G1", " 0x0000001F ", true},          {"-1", "-1", " 0x0000001F ", true},
   };
   for (const auto& c : cases) {
     memory.showMessageModal = false;
@@ -136,6 +136,45 @@ TEST_F(PciPageTest, PagingRefreshAndTheFieldsEightCharacterCut) {
   EXPECT_EQ(field(), "00000000");
   EXPECT_TRUE(pageComponent->OnEvent(Event::PageDown));
   EXPECT_EQ(field(), "00000100");
+}
+
+TEST_F(PciPageTest, NeverStartsTheTableWhereItsEightDigitFieldCannotFollow) {
+  constexpr const char* kAbove4GiB =
+      "The PCI page shows addresses below 4 GiB. Use the Memory page for the rest.";
+  const struct {
+    const char* typed;
+    int widthKeys;  // F3 presses before the move: 0 bytes, 1 16-bit, 2 32-bit
+    bool pageDown;
+    const char* label;
+    const char* message;
+  } cases[] = {
+      {"FFFFFF00", 0, false, " 0xFFFFFF00 ", ""},
+      {"FFFFFF00", 0, true, " 0xFFFFFF00 ", kAbove4GiB},
+      {"FFFFFE00", 0, true, " 0xFFFFFF00 ", ""},
+      {"FFFFFE01", 0, true, " 0xFFFFFE01 ", kAbove4GiB},
+      {"FFFFFF01", 0, false, " 0xFFFFFE01 ", kAbove4GiB},
+      {"FFFFFFFF", 0, false, " 0xFFFFFE01 ", kAbove4GiB},
+      {"FFFFFF03", 2, false, " 0xFFFFFF00 ", ""},  // rounded down to its 32-bit unit
+      {"FFFFFF04", 2, false, " 0xFFFFFF00 ", kAbove4GiB},
+  };
+  for (const auto& c : cases) {
+    memory.showMessageModal = false;
+    memory.messageText.clear();
+    for (int i = 0; i < c.widthKeys; ++i) {
+      pageComponent->OnEvent(Event::F3);
+    }
+    typeIntoField(c.typed);
+    pressMove();
+    if (c.pageDown) {
+      EXPECT_TRUE(pageComponent->OnEvent(Event::PageDown));
+    }
+    EXPECT_EQ(firstLabel(), c.label) << c.typed;
+    EXPECT_EQ(memory.messageText, c.message) << c.typed;
+    // F3 after the 32-bit width comes back to bytes for the next case.
+    for (int i = c.widthKeys; i != 0 && i < 3; ++i) {
+      pageComponent->OnEvent(Event::F3);
+    }
+  }
 }
 
 TEST_F(PciPageTest, SubmitSelectsTheFunctionAndMovesTheTableToItsConfigurationSpace) {

@@ -21,3 +21,32 @@ std::string toHex(uint64_t value, int width, bool abbreviate) {
   }
   return text;
 }
+
+std::optional<uint64_t> parseHex(const std::string& text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  uint64_t value = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (value >> 60 != 0) {
+      return std::nullopt;  // a 17th significant digit
+    }
+    value = value << 4 | static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+std::optional<uint64_t> parseHexAddress(const std::string& text) {
+  const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  return parseHex(prefixed ? text.substr(2) : text);
+}

@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <csignal>
 
+#include "utils/device_access.hpp"
+
 namespace {
 
 // A page can be mapped and still fault when touched (a device that does not answer, a file
@@ -55,9 +57,12 @@ void unmapPage(void* page, SourceLocation where) {
   }
 }
 
-}  // namespace
-
-void readPhysical(int fd, uint64_t address, uint8_t* out, size_t count, SourceLocation where) {
+// Calls `touch(index, unit)` for `count` units of `width` bytes from `address` on, in
+// ascending order, each unit inside the mapping of the page that holds it. A fault while
+// touching is fatal.
+template <typename Touch>
+void forEachUnit(int fd, uint64_t address, unsigned width, size_t count, SourceLocation where,
+                 Touch touch) {
   const TouchFaultGuard guard;
   if (sigsetjmp(gTouchFault, 1) != 0) {  // NOLINT(cert-err52-cpp)
     errno = EFAULT;
@@ -65,27 +70,66 @@ void readPhysical(int fd, uint64_t address, uint8_t* out, size_t count, SourceLo
   }
   size_t done = 0;
   while (done < count) {
-    const uint64_t at = address + done;
+    const uint64_t at = address + done * width;
     const uint64_t offset = at & (kPageSize - 1);
-    const size_t chunk = std::min<uint64_t>(count - done, kPageSize - offset);
+    const size_t chunk = std::min<uint64_t>(count - done, (kPageSize - offset) / width);
     void* page = mapPage(fd, at - offset, where);
-    const volatile uint8_t* bytes = static_cast<const volatile uint8_t*>(page) + offset;
+    volatile uint8_t* units = static_cast<volatile uint8_t*>(page) + offset;
     for (size_t i = 0; i < chunk; ++i) {
-      out[done + i] = bytes[i];
+      touch(done + i, units + i * width);
     }
     unmapPage(page, where);
     done += chunk;
   }
 }
 
-void writePhysicalByte(int fd, uint64_t address, uint8_t value, SourceLocation where) {
-  const uint64_t offset = address & (kPageSize - 1);
-  const TouchFaultGuard guard;
-  if (sigsetjmp(gTouchFault, 1) != 0) {  // NOLINT(cert-err52-cpp)
-    errno = EFAULT;
-    reportErrorAndExit(where);
+uint64_t loadUnit(const volatile uint8_t* at, unsigned width) {
+  switch (width) {
+    case 2:
+      return memquill_load16(reinterpret_cast<const volatile uint16_t*>(at));
+    case 4:
+      return memquill_load32(reinterpret_cast<const volatile uint32_t*>(at));
+    case 8:
+      return memquill_load64(reinterpret_cast<const volatile uint64_t*>(at));
+    default:
+      return memquill_load8(at);
   }
-  void* page = mapPage(fd, address - offset, where);
-  static_cast<volatile uint8_t*>(page)[offset] = value;
-  unmapPage(page, where);
+}
+
+void storeUnit(volatile uint8_t* at, unsigned width, uint64_t value) {
+  switch (width) {
+    case 2:
+      memquill_store16(reinterpret_cast<volatile uint16_t*>(at), static_cast<uint16_t>(value));
+      break;
+    case 4:
+      memquill_store32(reinterpret_cast<volatile uint32_t*>(at), static_cast<uint32_t>(value));
+      break;
+    case 8:
+      memquill_store64(reinterpret_cast<volatile uint64_t*>(at), value);
+      break;
+    default:
+      memquill_store8(at, static_cast<uint8_t>(value));
+      break;
+  }
+}
+
+}  // namespace
+
+void readPhysical(int fd, uint64_t address, uint8_t* out, size_t count, SourceLocation where) {
+  forEachUnit(fd, address, 1, count, where,
+              [out](size_t i, const volatile uint8_t* unit) { out[i] = memquill_load8(unit); });
+}
+
+void readPhysicalUnits(int fd, uint64_t address, unsigned width, uint64_t* out, size_t count,
+                       SourceLocation where) {
+  forEachUnit(
+      fd, address, width, count, where,
+      [out, width](size_t i, const volatile uint8_t* unit) { out[i] = loadUnit(unit, width); });
+}
+
+void writePhysicalUnit(int fd, uint64_t address, unsigned width, uint64_t value,
+                       SourceLocation where) {
+  forEachUnit(fd, address, width, 1, where, [width, value](size_t /*i*/, volatile uint8_t* unit) {
+    storeUnit(unit, width, value);
+  });
 }

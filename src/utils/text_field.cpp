@@ -48,10 +48,13 @@ void cutToCharacters(std::string& text, size_t limit) {
 
 TextField::TextField(std::string* content, const std::string& placeholder, size_t limit,
                      std::function<bool()> selectable)
-    : mContent(content), mLimit(limit), mSelectable(std::move(selectable)) {
+    : mContent(content),
+      mPlaceholder(placeholder),
+      mLimit(limit),
+      mSelectable(std::move(selectable)) {
   InputOption option;
   option.content = content;
-  option.placeholder = placeholder;
+  option.placeholder = &mPlaceholder;
   option.multiline = false;
   option.cursor_position = &mCursor;
   option.transform = [this](InputState state) {
@@ -102,6 +105,11 @@ bool TextField::insert(const Event& event) {
   }
   mKnownText = *mContent;
   return true;
+}
+
+void TextField::setLimit(size_t limit, const std::string& placeholder) {
+  mLimit = limit;
+  mPlaceholder = placeholder;
 }
 
 void TextField::show(const std::string& text) {

@@ -27,6 +27,9 @@ class TextField : public ftxui::ComponentBase {
 
   bool selected() const { return mSelected; }
 
+  // A new limit, for the characters typed from now on, and the placeholder shown while empty.
+  void setLimit(size_t limit, const std::string& placeholder);
+
   // Sets the whole text from outside, as a new address for instance: selected if selectable,
   // even when it reads as before.
   void show(const std::string& text);
@@ -42,6 +45,7 @@ class TextField : public ftxui::ComponentBase {
   bool insert(const ftxui::Event& event);
 
   std::string* mContent;
+  std::string mPlaceholder;
   size_t mLimit;
   std::function<bool()> mSelectable;
   int mCursor = 0;

@@ -19,6 +19,7 @@ FakeMemory::FakeMemory(uint64_t size) {
   sharedState.mcfgBaseAddress = &mcfgBaseAddress;
   sharedState.showChangeValueModal = &showChangeValueModal;
   sharedState.changeAddress = &changeAddress;
+  sharedState.changeWidth = &changeWidth;
   sharedState.showPciDeviceSelectModal = &showPciDeviceSelectModal;
   sharedState.showPciDeviceSummaryModal = &showPciDeviceSummaryModal;
   sharedState.pciDevices = &pciDevices;

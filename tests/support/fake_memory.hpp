@@ -26,6 +26,7 @@ class FakeMemory {
   uint64_t mcfgBaseAddress = 0;
   bool showChangeValueModal = false;
   uint64_t changeAddress = 0;
+  unsigned changeWidth = 1;
   bool showPciDeviceSelectModal = false;
   bool showPciDeviceSummaryModal = false;
   std::vector<PciDeviceEntry> pciDevices;
