@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
 
   getPciDeviceList(pciDevices);
 
+  bool showHelpModal = false;
   bool showMessageModal = false;
   std::string messageText;
+  sharedState.showHelpModal = &showHelpModal;
   sharedState.showMessageModal = &showMessageModal;
   sharedState.messageText = &messageText;
 

@@ -7,6 +7,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "change_value_modal.hpp"
+#include "help_modal.hpp"
 #include "memory.hpp"
 #include "message_modal.hpp"
 #include "pci.hpp"
@@ -54,6 +55,7 @@ MainScreen::MainScreen()
       mChangeValueModal(std::make_unique<ChangeValueModal>()),
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
+      mHelpModal(std::make_unique<HelpModal>()),
       mMessageModal(std::make_unique<MessageModal>()),
       mPages(Container::Tab({mMemory->getComponent()}, &mSelectedPage)) {
   if (pciOffered()) {
@@ -71,6 +73,7 @@ MainScreen::MainScreen()
   // The message layer is the outermost: a refusal shows over any other dialog.
   mDialogs = {
       {mMessageModal->getComponent(), sharedState.showMessageModal},
+      {mHelpModal->getComponent(), sharedState.showHelpModal},
       {mPciDeviceSummaryModal->getComponent(), sharedState.showPciDeviceSummaryModal},
       {mPciDeviceSelectModal->getComponent(), sharedState.showPciDeviceSelectModal},
       {mChangeValueModal->getComponent(), sharedState.showChangeValueModal},
@@ -83,8 +86,9 @@ MainScreen::MainScreen()
 MainScreen::~MainScreen() = default;
 
 Component MainScreen::getComponent() {
+  auto withHelp = CatchEvent(mRoot, [this](const Event& event) { return openHelp(event); });
   return Make<InputGate>(
-             withConsoleHomeEnd(mRoot), [this] { return keyLayer(); },
+             withConsoleHomeEnd(withHelp), [this] { return keyLayer(); },
              [this] { return shownLayer(); }) |
          size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
 }
@@ -108,6 +112,15 @@ Component MainScreen::pageMenu() {
                                }
                              });
   return menu | border;
+}
+
+// F1 lists the keys over whatever is shown, but beneath a message, which keeps the keys.
+bool MainScreen::openHelp(const Event& event) {
+  if (event != Event::F1 || *sharedState.showMessageModal) {
+    return false;
+  }
+  *sharedState.showHelpModal = true;
+  return true;
 }
 
 Component MainScreen::topDialog() const {

@@ -7,6 +7,7 @@
 #include <ftxui/component/component.hpp>
 
 class ChangeValueModal;
+class HelpModal;
 class Memory;
 class MessageModal;
 class PCI;
@@ -35,6 +36,7 @@ class MainScreen {
   ftxui::Component topDialog() const;
   ftxui::Component keyLayer() const;
   ftxui::Component shownLayer() const;
+  bool openHelp(const ftxui::Event& event);
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;
@@ -43,6 +45,7 @@ class MainScreen {
   std::unique_ptr<ChangeValueModal> mChangeValueModal;
   std::unique_ptr<PciDeviceSelectModal> mPciDeviceSelectModal;
   std::unique_ptr<PciDeviceSummaryModal> mPciDeviceSummaryModal;
+  std::unique_ptr<HelpModal> mHelpModal;
   std::unique_ptr<MessageModal> mMessageModal;
   ftxui::Component mPages;
   ftxui::Component mMenu;

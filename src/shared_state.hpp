@@ -27,6 +27,7 @@ struct SharedState {
   bool* showPciDeviceSummaryModal = nullptr;
   int* selectedPciDevice = nullptr;
   std::array<uint8_t, 64>* pciConfigHeader = nullptr;
+  bool* showHelpModal = nullptr;
   bool* showMessageModal = nullptr;
   std::string* messageText = nullptr;
   std::string versionString = "v1.0.0";

@@ -201,6 +201,89 @@ TEST_F(DataViewTest, AClickReachesOnlyCellsDrawnSinceTheirRebuild) {
   EXPECT_EQ(memory.changeAddress, 0x1011u);
 }
 
+// The little-endian value of the `width` pattern bytes from `address`.
+uint64_t patternUnit(uint64_t address, unsigned width) {
+  uint64_t value = 0;
+  for (unsigned i = width; i-- > 0;) {
+    value = value << 8 | FakeMemory::patternByte(address + i);
+  }
+  return value;
+}
+
+TEST_F(DataViewTest, WiderUnitsShowTheirLittleEndianValuesUnderTheirOffsets) {
+  const struct {
+    unsigned width;
+    const char* header;
+  } cases[] = {
+      {2, "  16-bit      00    02    04    06    08    0A    0C    0E    "},
+      {4, "  32-bit      00        04        08        0C        "},
+      {8, "  64-bit      00                08                "},
+  };
+  memory.fillPattern(0x1000, 0x1100);
+  for (const auto& c : cases) {
+    DataView view(0x1F81);  // across the page end at 0x2000, and not aligned
+    view.setWidth(c.width);
+    EXPECT_EQ(view.getAddress(), 0x1F80u) << c.width;
+    auto component = view.getComponent();
+    RenderedScreen screen(component, kWidth, kHeight);
+    EXPECT_EQ(screen.row(0).substr(0, std::string(c.header).size()), c.header);
+    for (int r = 0; r < 16; ++r) {
+      const uint64_t rowAddress = 0x1F80 + 16 * r;
+      std::string expected = "  0x" + toHex(rowAddress, 8) + " ";
+      for (uint64_t at = rowAddress; at < rowAddress + 16; at += c.width) {
+        expected += " " + toHex(patternUnit(at, c.width), 2 * static_cast<int>(c.width)) + " ";
+      }
+      EXPECT_EQ(tableRow(screen, r).substr(0, expected.size()), expected)
+          << c.width << "-byte units, row " << r;
+    }
+  }
+}
+
+TEST_F(DataViewTest, WiderUnitsKeepTheirAlignmentAndBackToBytesKeepsTheStart) {
+  DataView view(0x1007);
+  view.setWidth(2);
+  EXPECT_EQ(view.getAddress(), 0x1006u);
+  view.setAddress(0x2005);
+  EXPECT_EQ(view.getAddress(), 0x2004u);
+  view.setWidth(8);
+  EXPECT_EQ(view.getAddress(), 0x2000u);
+  view.nextPage();
+  EXPECT_EQ(view.getAddress(), 0x2100u);
+  view.setWidth(1);
+  view.setAddress(0x2103);
+  EXPECT_EQ(view.getAddress(), 0x2103u);
+}
+
+TEST_F(DataViewTest, KeysMoveByUnitsAndActivationPublishesTheUnit) {
+  const struct {
+    unsigned width;
+    int rights;  // after two Downs
+    uint64_t address;
+  } cases[] = {{2, 3, 0x2026}, {4, 3, 0x202C}, {4, 9, 0x202C}, {8, 1, 0x2028}};
+  for (const auto& c : cases) {
+    DataView view(0x2000);
+    view.setWidth(c.width);
+    auto component = view.getComponent();
+    RenderedScreen(component, kWidth, kHeight);
+    component->OnEvent(Event::ArrowDown);
+    component->OnEvent(Event::ArrowDown);
+    for (int i = 0; i < c.rights; ++i) {
+      component->OnEvent(Event::ArrowRight);
+    }
+    for (int i = 0; i < 20; ++i) {
+      component->OnEvent(Event::ArrowDown);  // stays in the column down to the last row
+    }
+    for (int i = 0; i < 13; ++i) {
+      component->OnEvent(Event::ArrowUp);
+    }
+    memory.showChangeValueModal = false;
+    EXPECT_TRUE(component->OnEvent(Event::Return));
+    EXPECT_TRUE(memory.showChangeValueModal);
+    EXPECT_EQ(memory.changeAddress, c.address) << c.width << " / " << c.rights;
+    EXPECT_EQ(memory.changeWidth, c.width);
+  }
+}
+
 TEST(DataViewFailure, RefusedMappingOrFaultingPageIsFatalAndNamesTheDataView) {
   FakeMemory memory{0x10000};
   // An offset the device refuses to map, and a page past the end of the file, which maps

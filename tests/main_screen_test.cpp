@@ -94,6 +94,31 @@ TEST_F(MainScreenTest, MessageDialogIsAboveTheChangeValueDialogAndTakesTheKeys) 
   EXPECT_TRUE(changeOnly.contains(" Value : 0x00 "));  // the 7 went to the message dialog
 }
 
+TEST_F(MainScreenTest, F1ListsTheKeysOverAnyDialogButAMessageAndEscapeClosesIt) {
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::Return);  // the change-value dialog on the byte at 0
+  ASSERT_TRUE(memory.showChangeValueModal);
+  EXPECT_TRUE(component->OnEvent(Event::F1));
+  RenderedScreen help(component, 80, 24);
+  EXPECT_TRUE(help.contains(" F3 "));
+  EXPECT_TRUE(help.contains("F10, Ctrl-C"));
+  component->OnEvent(Event::Character('7'));  // not for the dialog beneath
+  EXPECT_TRUE(component->OnEvent(Event::Escape));
+  EXPECT_FALSE(memory.showHelpModal);
+  EXPECT_TRUE(memory.showChangeValueModal);
+  EXPECT_TRUE(RenderedScreen(component, 80, 24).contains(" Value : 0x00 "));
+
+  memory.messageText = kBelowZeroMessage;
+  memory.showMessageModal = true;
+  component->OnEvent(Event::F1);
+  EXPECT_FALSE(memory.showHelpModal);
+  component->OnEvent(Event::Return);  // the message's Close
+  component->OnEvent(Event::F1);
+  component->OnEvent(Event::Return);  // the help's Close
+  EXPECT_FALSE(memory.showHelpModal);
+  EXPECT_TRUE(memory.showChangeValueModal);
+}
+
 ftxui::Event leftClick(int x, int y) {
   ftxui::Mouse mouse;
   mouse.button = ftxui::Mouse::Left;

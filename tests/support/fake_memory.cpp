@@ -20,6 +20,7 @@ FakeMemory::FakeMemory(uint64_t size) {
   sharedState.showChangeValueModal = &showChangeValueModal;
   sharedState.changeAddress = &changeAddress;
   sharedState.changeWidth = &changeWidth;
+  sharedState.showHelpModal = &showHelpModal;
   sharedState.showPciDeviceSelectModal = &showPciDeviceSelectModal;
   sharedState.showPciDeviceSummaryModal = &showPciDeviceSummaryModal;
   sharedState.pciDevices = &pciDevices;

@@ -30,6 +30,7 @@ class FakeMemory {
   bool showPciDeviceSelectModal = false;
   bool showPciDeviceSummaryModal = false;
   std::vector<PciDeviceEntry> pciDevices;
+  bool showHelpModal = false;
   bool showMessageModal = false;
   std::string messageText;
 
