@@ -186,7 +186,7 @@ void TmuxSession::keys(const std::vector<std::string>& names) const {
 }
 
 void TmuxSession::type(const std::string& literal) const {
-  tmux("send-keys -t 0 -l " + shellQuote(literal));
+  tmux("send-keys -t 0 -l -- " + shellQuote(literal));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
