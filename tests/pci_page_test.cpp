@@ -177,6 +177,17 @@ TEST_F(PciPageTest, NeverStartsTheTableWhereItsEightDigitFieldCannotFollow) {
   }
 }
 
+TEST_F(PciPageTest, ASelectionAbove4GiBIsRefusedAndChangesNothing) {
+  memory.mcfgBaseAddress = 0xFFF00000;  // bus 1 lies at 4 GiB
+  select(3, " Submit ");
+  EXPECT_EQ(memory.messageText,
+            "The PCI page shows addresses below 4 GiB. Use the Memory page for the rest.");
+  EXPECT_EQ(*sharedState.selectedPciDevice, 0);
+  EXPECT_EQ(*sharedState.pciDeviceText, "00:00:0");
+  EXPECT_EQ(firstLabel(), " 0x00040000 ");
+  EXPECT_EQ(field(), "00040000");
+}
+
 TEST_F(PciPageTest, SubmitSelectsTheFunctionAndMovesTheTableToItsConfigurationSpace) {
   select(2, " Submit ");
   EXPECT_FALSE(memory.showPciDeviceSelectModal);
