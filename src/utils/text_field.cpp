@@ -46,10 +46,10 @@ void cutToCharacters(std::string& text, size_t limit) {
   }
 }
 
-TextField::TextField(std::string* content, const std::string& placeholder, size_t limit,
+TextField::TextField(std::string* content, std::string placeholder, size_t limit,
                      std::function<bool()> selectable)
     : mContent(content),
-      mPlaceholder(placeholder),
+      mPlaceholder(std::move(placeholder)),
       mLimit(limit),
       mSelectable(std::move(selectable)) {
   InputOption option;

@@ -19,7 +19,7 @@
 // as usual.
 class TextField : public ftxui::ComponentBase {
  public:
-  TextField(std::string* content, const std::string& placeholder, size_t limit,
+  TextField(std::string* content, std::string placeholder, size_t limit,
             std::function<bool()> selectable = {});
 
   bool OnEvent(ftxui::Event event) override;
