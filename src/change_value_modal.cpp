@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <optional>
 
 #include <ftxui/component/event.hpp>
@@ -53,6 +54,9 @@ void ChangeValueModal::changeValue() {
   }
   writePhysicalUnit(*sharedState.memFd, *sharedState.changeAddress, *sharedState.changeWidth,
                     *value, MEMQUILL_HERE);
+  sharedState.writeLog->push_back({std::time(nullptr), *sharedState.changeAddress,
+                                   *sharedState.changeWidth, *sharedState.changeShownValue, *value,
+                                   sharedState.activeDataView});
 }
 
 size_t ChangeValueModal::valueDigits() const { return 2 * size_t{*sharedState.changeWidth}; }

@@ -30,16 +30,14 @@ DataView::DataView(uint64_t address)
 
 void DataView::refresh() {
   mTable->DetachAllChildren();
+  readUnits();
   const size_t perRow = unitsPerRow();
-  std::array<uint64_t, kTableBytes> values;
-  readPhysicalUnits(*sharedState.memFd, mAddress, mWidth, values.data(), kTableBytes / mWidth,
-                    MEMQUILL_HERE);
   for (size_t r = 0; r < mRows.size(); ++r) {
     mRows[r] = Container::Horizontal({});
     mRowLabels[r] = makeRowLabel(r);
     mRows[r]->Add(mRowLabels[r]);
     for (size_t k = perRow * r; k < perRow * (r + 1); ++k) {
-      mCells[k] = makeCell(k, values[k]);
+      mCells[k] = makeCell(k);
       mRows[r]->Add(mCells[k]);
     }
     mTable->Add(mRows[r]);
@@ -47,6 +45,23 @@ void DataView::refresh() {
   // Keys that arrive before the next drawing go to the bytes the user is about to see.
   mDrawnSinceRebuild = false;
   handLabelFocusToBytes();
+}
+
+void DataView::watchTick() { readUnits(); }
+
+// Marks what differs from the last read of the same units; the labels follow the values.
+void DataView::readUnits() {
+  std::array<uint64_t, kTableBytes> values;
+  readPhysicalUnits(*sharedState.memFd, mAddress, mWidth, values.data(), unitCount(),
+                    MEMQUILL_HERE);
+  const bool sameUnits = mReadWidth == mWidth && mReadAddress == mAddress;
+  for (size_t k = 0; k < unitCount(); ++k) {
+    mChanged[k] = sameUnits && values[k] != mValues[k];
+    mValues[k] = values[k];
+    mLabels[k] = toHex(values[k], 2 * static_cast<int>(mWidth));
+  }
+  mReadAddress = mAddress;
+  mReadWidth = mWidth;
 }
 
 uint64_t DataView::getAddress() const { return mAddress; }
@@ -63,14 +78,23 @@ void DataView::setWidth(unsigned width) {
   setAddress(mAddress);
 }
 
+bool DataView::isWatching() const { return mWatching; }
+
+void DataView::setWatching(bool watching) { mWatching = watching; }
+
 size_t DataView::unitsPerRow() const { return 16 / mWidth; }
+
+size_t DataView::unitCount() const { return kTableBytes / mWidth; }
 
 Element DataView::drawTableHeader() const {
   std::string corner(kLabelWidth, ' ');
   if (mWidth > 1) {
     corner.replace(1, 6, std::to_string(8 * mWidth) + "-bit");
   }
-  Elements heads{text(corner)};
+  if (mWatching) {
+    corner = mWidth > 1 ? corner.substr(1, 6) + " watch" : " watching   ";
+  }
+  Elements heads{mWatching ? text(corner) | bold : text(corner)};
   const std::string padding(2 * mWidth - 2, ' ');
   for (uint64_t column = 0; column < unitsPerRow(); ++column) {
     heads.push_back(text(" " + toHex(column * mWidth, 2) + " " + padding) | inverted);
@@ -102,10 +126,21 @@ void DataView::handLabelFocusToBytes() {
   }
 }
 
-Component DataView::makeCell(size_t k, uint64_t value) {
+// The library's ASCII button, with a changed value set apart.
+Element DataView::drawCell(size_t k, const EntryState& state) const {
+  Element label = text(state.label);
+  if (mChanged[k]) {
+    label |= bold;
+    label |= underlined;
+  }
+  return hbox({text(state.focused ? "[" : " "), label, text(state.focused ? "]" : " ")});
+}
+
+Component DataView::makeCell(size_t k) {
+  ButtonOption option = ButtonOption::Ascii();
+  option.transform = [this, k](const EntryState& state) { return drawCell(k, state); };
   auto button = Button(
-      toHex(value, 2 * static_cast<int>(mWidth)), [this, k] { activateCell(k); },
-      ButtonOption::Ascii());
+      &mLabels[k], [this, k] { activateCell(k); }, option);
   return CatchEvent(button, [this, k](const Event& event) { return handleCellKey(k, event); });
 }
 
@@ -125,6 +160,7 @@ Component DataView::makeRowLabel(size_t r) {
 void DataView::activateCell(size_t k) {
   *sharedState.changeAddress = mAddress + k * mWidth;
   *sharedState.changeWidth = mWidth;
+  *sharedState.changeShownValue = mValues[k];
   sharedState.activeDataView = this;
   *sharedState.showChangeValueModal = true;
 }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -13,8 +14,10 @@
 
 #include "main_screen.hpp"
 #include "shared_state.hpp"
+#include "utils/event_hooks.hpp"
 #include "utils/pci_discovery.hpp"
 #include "utils/report_error.hpp"
+#include "utils/ticker.hpp"
 
 namespace {
 
@@ -37,7 +40,13 @@ void printVersion() {
 void runMainScreen() {
   MainScreen mainScreen;
   auto screen = ftxui::ScreenInteractive::Fullscreen();
-  auto root = ftxui::CatchEvent(mainScreen.getComponent(), [&screen](const ftxui::Event& event) {
+  Ticker ticker(std::chrono::seconds(1), [&screen] { screen.PostEvent(MainScreen::watchTick()); });
+  auto watched =
+      withAfterEvent(mainScreen.getComponent(),
+                     [&mainScreen, &ticker](const ftxui::Event& /*event*/, bool /*handled*/) {
+                       ticker.setWanted(mainScreen.watching());
+                     });
+  auto root = ftxui::CatchEvent(watched, [&screen](const ftxui::Event& event) {
     if (event == ftxui::Event::CtrlL) {
       screen.RequestFullRepaint();
       return true;
@@ -73,12 +82,14 @@ int main(int argc, char** argv) {
   bool showChangeValueModal = false;
   uint64_t changeAddress = 0;
   unsigned changeWidth = 1;
+  uint64_t changeShownValue = 0;
   bool showPciDeviceSelectModal = false;
   bool showPciDeviceSummaryModal = false;
   std::vector<PciDeviceEntry> pciDevices;
   sharedState.showChangeValueModal = &showChangeValueModal;
   sharedState.changeAddress = &changeAddress;
   sharedState.changeWidth = &changeWidth;
+  sharedState.changeShownValue = &changeShownValue;
   sharedState.showPciDeviceSelectModal = &showPciDeviceSelectModal;
   sharedState.showPciDeviceSummaryModal = &showPciDeviceSummaryModal;
   sharedState.pciDevices = &pciDevices;
@@ -86,6 +97,10 @@ int main(int argc, char** argv) {
   getPciDeviceList(pciDevices);
 
   bool showHelpModal = false;
+  bool showWriteLogModal = false;
+  std::vector<WriteRecord> writeLog;
+  sharedState.showWriteLogModal = &showWriteLogModal;
+  sharedState.writeLog = &writeLog;
   bool showMessageModal = false;
   std::string messageText;
   sharedState.showHelpModal = &showHelpModal;

@@ -7,6 +7,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "change_value_modal.hpp"
+#include "dataview.hpp"
 #include "help_modal.hpp"
 #include "memory.hpp"
 #include "message_modal.hpp"
@@ -17,6 +18,7 @@
 #include "utils/event_hooks.hpp"
 #include "utils/input_gate.hpp"
 #include "utils/pci_discovery.hpp"
+#include "write_log_modal.hpp"
 
 using namespace ftxui;
 
@@ -55,6 +57,7 @@ MainScreen::MainScreen()
       mChangeValueModal(std::make_unique<ChangeValueModal>()),
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
+      mWriteLogModal(std::make_unique<WriteLogModal>()),
       mHelpModal(std::make_unique<HelpModal>()),
       mMessageModal(std::make_unique<MessageModal>()),
       mPages(Container::Tab({mMemory->getComponent()}, &mSelectedPage)) {
@@ -74,6 +77,7 @@ MainScreen::MainScreen()
   mDialogs = {
       {mMessageModal->getComponent(), sharedState.showMessageModal},
       {mHelpModal->getComponent(), sharedState.showHelpModal},
+      {mWriteLogModal->getComponent(), sharedState.showWriteLogModal},
       {mPciDeviceSummaryModal->getComponent(), sharedState.showPciDeviceSummaryModal},
       {mPciDeviceSelectModal->getComponent(), sharedState.showPciDeviceSelectModal},
       {mChangeValueModal->getComponent(), sharedState.showChangeValueModal},
@@ -86,7 +90,8 @@ MainScreen::MainScreen()
 MainScreen::~MainScreen() = default;
 
 Component MainScreen::getComponent() {
-  auto withHelp = CatchEvent(mRoot, [this](const Event& event) { return openHelp(event); });
+  auto withHelp =
+      CatchEvent(mRoot, [this](const Event& event) { return tick(event) || openDialogKey(event); });
   return Make<InputGate>(
              withConsoleHomeEnd(withHelp), [this] { return keyLayer(); },
              [this] { return shownLayer(); }) |
@@ -114,13 +119,51 @@ Component MainScreen::pageMenu() {
   return menu | border;
 }
 
-// F1 lists the keys over whatever is shown, but beneath a message, which keeps the keys.
-bool MainScreen::openHelp(const Event& event) {
-  if (event != Event::F1 || *sharedState.showMessageModal) {
+// F1 lists the keys and F7 the writes of this run over whatever is shown, but beneath a
+// message, which keeps the keys.
+bool MainScreen::openDialogKey(const Event& event) {
+  bool* shown = nullptr;
+  if (event == Event::F1) {
+    shown = sharedState.showHelpModal;
+  } else if (event == Event::F7) {
+    shown = sharedState.showWriteLogModal;
+  }
+  if (shown == nullptr || *sharedState.showMessageModal) {
     return false;
   }
-  *sharedState.showHelpModal = true;
+  *shown = true;
   return true;
+}
+
+Event MainScreen::watchTick() { return Event::Special("memquill:watch-tick"); }
+
+bool MainScreen::watching() const {
+  const auto tables = this->tables();
+  return std::any_of(tables.begin(), tables.end(),
+                     [](const DataView* table) { return table->isWatching(); });
+}
+
+// Watched tables read again, but not under a dialog: it may be about to write there.
+bool MainScreen::tick(const Event& event) {
+  if (event != watchTick()) {
+    return false;
+  }
+  if (!topDialog()) {
+    for (DataView* table : tables()) {
+      if (table->isWatching()) {
+        table->watchTick();
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<DataView*> MainScreen::tables() const {
+  std::vector<DataView*> tables{&mMemory->dataView()};
+  if (mPci) {
+    tables.push_back(&mPci->dataView());
+  }
+  return tables;
 }
 
 Component MainScreen::topDialog() const {

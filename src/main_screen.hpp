@@ -7,12 +7,14 @@
 #include <ftxui/component/component.hpp>
 
 class ChangeValueModal;
+class DataView;
 class HelpModal;
 class Memory;
 class MessageModal;
 class PCI;
 class PciDeviceSelectModal;
 class PciDeviceSummaryModal;
+class WriteLogModal;
 
 // The one screen: title, page menu, the selected page and the dialogs stacked over them, in a
 // fixed 80 x 24 frame centred in the terminal. Build it once `sharedState` is complete; it
@@ -26,6 +28,11 @@ class MainScreen {
 
   ftxui::Component getComponent();
 
+  // The event that reads the watched tables again; nothing a terminal sends looks like it.
+  static ftxui::Event watchTick();
+  // Whether a table is watched, so that ticks are wanted.
+  bool watching() const;
+
  private:
   struct Dialog {
     ftxui::Component component;
@@ -36,7 +43,9 @@ class MainScreen {
   ftxui::Component topDialog() const;
   ftxui::Component keyLayer() const;
   ftxui::Component shownLayer() const;
-  bool openHelp(const ftxui::Event& event);
+  bool openDialogKey(const ftxui::Event& event);
+  bool tick(const ftxui::Event& event);
+  std::vector<DataView*> tables() const;
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;
@@ -45,6 +54,7 @@ class MainScreen {
   std::unique_ptr<ChangeValueModal> mChangeValueModal;
   std::unique_ptr<PciDeviceSelectModal> mPciDeviceSelectModal;
   std::unique_ptr<PciDeviceSummaryModal> mPciDeviceSummaryModal;
+  std::unique_ptr<WriteLogModal> mWriteLogModal;
   std::unique_ptr<HelpModal> mHelpModal;
   std::unique_ptr<MessageModal> mMessageModal;
   ftxui::Component mPages;

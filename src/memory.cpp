@@ -34,6 +34,8 @@ Component Memory::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
 }
 
+DataView& Memory::dataView() { return *mDataView; }
+
 page_navigation::Target Memory::navigation() {
   return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get(), 8, std::nullopt};
 }

@@ -19,6 +19,7 @@ class Memory {
   ~Memory();
 
   ftxui::Component getComponent();
+  DataView& dataView();
 
  private:
   page_navigation::Target navigation();

@@ -105,6 +105,8 @@ ftxui::Component withPageKeys(ftxui::Component page, Target target,
       addressField->TakeFocus();
     } else if (event == ftxui::Event::F3) {
       cycleWidth(target);
+    } else if (event == ftxui::Event::F6) {
+      target.view->setWatching(!target.view->isWatching());
     } else if (event == ftxui::Event::F5) {
       refresh(target);
     } else {

@@ -56,8 +56,8 @@ ftxui::Element tableBox(const ftxui::Component& table);
 // Cuts an over-long field text to its digits; call before drawing the field.
 void cutAddressText(const Target& target);
 
-// Wraps a page's root so that Page Up, Page Down, F2 (to `addressField`), F3 and F5 work
-// whichever control has the focus.
+// Wraps a page's root so that Page Up, Page Down, F2 (to `addressField`), F3, F5 and F6
+// (watch the table, or stop) work whichever control has the focus.
 ftxui::Component withPageKeys(ftxui::Component page, Target target,
                               const ftxui::Component& addressField);
 

@@ -57,6 +57,8 @@ void PCI::showSummary() {
   *sharedState.showPciDeviceSummaryModal = true;
 }
 
+DataView& PCI::dataView() { return *mDataView; }
+
 page_navigation::Target PCI::navigation() {
   // Configuration requests carry at most 32 bits; the field shows eight digits.
   return {mDataView.get(),

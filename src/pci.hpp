@@ -22,6 +22,7 @@ class PCI {
   ~PCI();
 
   ftxui::Component getComponent();
+  DataView& dataView();
 
  private:
   void openSelection();

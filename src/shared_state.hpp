@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "utils/pci_discovery.hpp"
+#include "utils/write_log.hpp"
 
 class DataView;
 
@@ -19,7 +20,8 @@ struct SharedState {
   DataView* activeDataView = nullptr;
   bool* showChangeValueModal = nullptr;
   uint64_t* changeAddress = nullptr;
-  unsigned* changeWidth = nullptr;  // in bytes: the unit at `changeAddress`
+  unsigned* changeWidth = nullptr;       // in bytes: the unit at `changeAddress`
+  uint64_t* changeShownValue = nullptr;  // the unit's value as the table showed it
   bool* showPciDeviceSelectModal = nullptr;
   std::vector<PciDeviceEntry>* pciDevices = nullptr;
   std::string* pciDeviceText = nullptr;
@@ -28,6 +30,8 @@ struct SharedState {
   int* selectedPciDevice = nullptr;
   std::array<uint8_t, 64>* pciConfigHeader = nullptr;
   bool* showHelpModal = nullptr;
+  bool* showWriteLogModal = nullptr;
+  std::vector<WriteRecord>* writeLog = nullptr;  // every store of this run, oldest first
   bool* showMessageModal = nullptr;
   std::string* messageText = nullptr;
   std::string versionString = "v1.0.0";

@@ -20,7 +20,10 @@ FakeMemory::FakeMemory(uint64_t size) {
   sharedState.showChangeValueModal = &showChangeValueModal;
   sharedState.changeAddress = &changeAddress;
   sharedState.changeWidth = &changeWidth;
+  sharedState.changeShownValue = &changeShownValue;
   sharedState.showHelpModal = &showHelpModal;
+  sharedState.showWriteLogModal = &showWriteLogModal;
+  sharedState.writeLog = &writeLog;
   sharedState.showPciDeviceSelectModal = &showPciDeviceSelectModal;
   sharedState.showPciDeviceSummaryModal = &showPciDeviceSummaryModal;
   sharedState.pciDevices = &pciDevices;

@@ -27,10 +27,13 @@ class FakeMemory {
   bool showChangeValueModal = false;
   uint64_t changeAddress = 0;
   unsigned changeWidth = 1;
+  uint64_t changeShownValue = 0;
   bool showPciDeviceSelectModal = false;
   bool showPciDeviceSummaryModal = false;
   std::vector<PciDeviceEntry> pciDevices;
   bool showHelpModal = false;
+  bool showWriteLogModal = false;
+  std::vector<WriteRecord> writeLog;
   bool showMessageModal = false;
   std::string messageText;
 
