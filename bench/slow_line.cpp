@@ -282,6 +282,30 @@ int main() {
     sent = now;
     screen = next;
   }
+  // Watching the table at 0x1000 (the typed address): three ticks over unchanged memory,
+  // then three ticks that each find one byte changed.
+  tmux.keys({"F6"});
+  sent = settle(output);
+  screen = parseCapture(tmux.screenWithAttributes());
+  const auto tick = std::chrono::milliseconds(1000);
+  for (int changing = 0; changing < 2; ++changing) {
+    const std::string kind =
+        changing != 0 ? "watch tick, one byte changing" : "watch tick, memory unchanged";
+    order.push_back(kind);
+    for (int i = 0; i < 3; ++i) {
+      if (changing != 0) {
+        sandbox.setImageByte(0x1005, static_cast<uint8_t>(0x40 + i));
+      }
+      std::this_thread::sleep_for(tick);
+      const size_t now = settle(output);
+      const Grid next = parseCapture(tmux.screenWithAttributes());
+      Figure& figure = figures[kind];
+      figure = {figure.count + 1, figure.sent + now - sent,
+                figure.optimum + optimumBytes(screen, next)};
+      sent = now;
+      screen = next;
+    }
+  }
   tmux.keys({"C-c"});
   tmux.waitForExit();
 
