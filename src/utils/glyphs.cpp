@@ -89,6 +89,9 @@ std::string asciiCell(const std::string& cell) {
   if (std::all_of(cell.begin(), cell.end(), [](char c) { return (c & 0x80) == 0; })) {
     return cell;
   }
+  if ((cell.front() & 0x80) == 0) {  // an ASCII character with combining marks
+    return {cell.front()};
+  }
   const char32_t point = firstCodePoint(cell);
   const char standIn = point >= 0x2500 && point <= 0x257F ? boxDrawing(point) : other(point);
   return {standIn};

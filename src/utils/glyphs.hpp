@@ -18,7 +18,7 @@ std::string moveLabel();
 
 // An ASCII stand-in for the text of one cell, one cell wide: '-', '|' and '+' for box drawing,
 // '<' and '>' for the arrow heads, '?' for any other character outside ASCII (the cell a wide
-// character covers stays blank).
+// character covers stays blank); combining marks on an ASCII character are dropped.
 std::string asciiCell(const std::string& cell);
 
 // Draws `element`, then gives every cell it drew its ASCII stand-in.
