@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -11,12 +14,16 @@
 #include <ftxui/component/component.hpp>
 #include <ftxui/component/event.hpp>
 #include <ftxui/component/screen_interactive.hpp>
+#include <ftxui/screen/terminal.hpp>
 
 #include "main_screen.hpp"
 #include "shared_state.hpp"
 #include "utils/event_hooks.hpp"
+#include "utils/frame_guard.hpp"
+#include "utils/glyphs.hpp"
 #include "utils/pci_discovery.hpp"
 #include "utils/report_error.hpp"
+#include "utils/terminal_type.hpp"
 #include "utils/ticker.hpp"
 
 namespace {
@@ -34,9 +41,32 @@ void printVersion() {
   std::cout << std::endl;
 }
 
+// As curses programs do: the locale says which characters the terminal shows.
+bool localeIsUtf8() {
+  // A locale that cannot be set leaves "C", whose character set is ASCII.
+  if (std::setlocale(LC_ALL, "") == nullptr) {
+    return false;
+  }
+  return std::string(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+// Refuses, as curses programs do, a terminal whose cursor cannot be moved to any cell.
+bool terminalUsable() {
+  const char* term = std::getenv("TERM");
+  if (canAddressCursor(term)) {
+    return true;
+  }
+  std::cerr << "[ERROR] memquill needs a terminal that can address the cursor; "
+            << (term == nullptr || *term == '\0' ? std::string("TERM is not set.")
+                                                 : "TERM=" + std::string(term) + " cannot.")
+            << std::endl;
+  return false;
+}
+
 // Shows the main screen until the terminal library ends the loop (Ctrl-C) or F10 is pressed.
 // Frames send only the cells that changed; Ctrl-L draws them all again, as in curses
-// programs, for a screen something else has written over (a console message).
+// programs, for a screen something else has written over (a console message). In a terminal
+// smaller than the frame only F10, Ctrl-C and Ctrl-L act.
 void runMainScreen() {
   MainScreen mainScreen;
   auto screen = ftxui::ScreenInteractive::Fullscreen();
@@ -46,7 +76,12 @@ void runMainScreen() {
                      [&mainScreen, &ticker](const ftxui::Event& /*event*/, bool /*handled*/) {
                        ticker.setWanted(mainScreen.watching());
                      });
-  auto root = ftxui::CatchEvent(watched, [&screen](const ftxui::Event& event) {
+  ftxui::Component shown = ftxui::Make<FrameGuard>(
+      watched, ftxui::Dimensions{MainScreen::kWidth, MainScreen::kHeight}, ftxui::Terminal::Size);
+  if (glyphs::asciiOnly()) {
+    shown |= ftxui::ElementDecorator(glyphs::asciiCells);
+  }
+  auto root = ftxui::CatchEvent(shown, [&screen](const ftxui::Event& event) {
     if (event == ftxui::Event::CtrlL) {
       screen.RequestFullRepaint();
       return true;
@@ -65,6 +100,7 @@ void runMainScreen() {
 // sharedState points into this frame, which outlives every user of it.
 // NOLINTBEGIN(clang-analyzer-core.StackAddressEscape)
 int main(int argc, char** argv) {
+  glyphs::setAsciiOnly(!localeIsUtf8());
   const int option = getopt(argc, argv, "v");
   if (option == 'v') {
     printVersion();
@@ -124,6 +160,10 @@ int main(int argc, char** argv) {
   uint64_t mcfgBaseAddress = mcfgTableUsable(mcfgTable) ? mcfgTable.allocations[0].baseAddress : 0;
   sharedState.mcfgBaseAddress = &mcfgBaseAddress;
 
+  if (!terminalUsable()) {
+    close(memFd);
+    return 1;
+  }
   runMainScreen();
   close(memFd);
   return 0;

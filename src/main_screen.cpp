@@ -95,7 +95,7 @@ Component MainScreen::getComponent() {
   return Make<InputGate>(
              withConsoleHomeEnd(withHelp), [this] { return keyLayer(); },
              [this] { return shownLayer(); }) |
-         size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
+         size(WIDTH, EQUAL, kWidth) | size(HEIGHT, EQUAL, kHeight) | center;
 }
 
 Component MainScreen::pageMenu() {

@@ -23,6 +23,9 @@ class WriteLogModal;
 // built when the user first chooses it.
 class MainScreen {
  public:
+  static constexpr int kWidth = 80;
+  static constexpr int kHeight = 24;
+
   MainScreen();
   ~MainScreen();
 

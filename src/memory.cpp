@@ -3,6 +3,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
+#include "utils/glyphs.hpp"
 #include "utils/hex.hpp"
 #include "utils/text_field.hpp"
 
@@ -16,7 +17,8 @@ Memory::Memory(uint64_t address)
     : mDataView(std::make_unique<DataView>(address)),
       mAddressText(toHex(address, kAddressDigits)),
       mAddressField(page_navigation::addressField(navigation())),
-      mMoveButton(page_navigation::button("↵", page_navigation::move, navigation())),
+      mMoveButton(
+          page_navigation::button(glyphs::moveLabel(), page_navigation::move, navigation())),
       mPreviousButton(page_navigation::button("◀", page_navigation::previous, navigation())),
       mNextButton(page_navigation::button("▶", page_navigation::next, navigation())),
       mRefreshButton(page_navigation::button("Refresh", page_navigation::refresh, navigation())),
@@ -44,8 +46,8 @@ Element Memory::draw() {
   page_navigation::cutAddressText(navigation());
   return vbox({
       hbox({text(" * Address : "), text("0x"), mAddressInput->Render(), text(" "),
-            mMoveButton->Render(), text(" "), mPreviousButton->Render(), text(" "),
-            mNextButton->Render(), text(" "), mRefreshButton->Render()}),
+            page_navigation::moveButtons(mMoveButton, mPreviousButton, mNextButton), text(" "),
+            mRefreshButton->Render()}),
       page_navigation::tableBox(mDataViewComponent),
   });
 }

@@ -8,6 +8,7 @@
 
 #include "dataview.hpp"
 #include "shared_state.hpp"
+#include "utils/glyphs.hpp"
 #include "utils/hex.hpp"
 #include "utils/simple_button.hpp"
 #include "utils/text_field.hpp"
@@ -82,6 +83,15 @@ void refresh(const Target& target) {
 ftxui::Component button(const std::string& label, void (*action)(const Target&), Target target) {
   return ftxui::Button(
       label, [action, target] { action(target); }, SimpleButton());
+}
+
+ftxui::Element moveButtons(const ftxui::Component& move, const ftxui::Component& previous,
+                           const ftxui::Component& next) {
+  if (glyphs::asciiOnly()) {
+    return ftxui::hbox({move->Render(), previous->Render(), next->Render()});
+  }
+  return ftxui::hbox(
+      {move->Render(), ftxui::text(" "), previous->Render(), ftxui::text(" "), next->Render()});
 }
 
 ftxui::Element tableBox(const ftxui::Component& table) {

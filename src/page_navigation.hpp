@@ -50,6 +50,12 @@ void refresh(const Target& target);
 // A page button (the pages' SimpleButton look) that runs one of the actions above.
 ftxui::Component button(const std::string& label, void (*action)(const Target&), Target target);
 
+// The move, previous and next buttons, a space apart; where only ASCII can be shown the move
+// button's label is two cells wider and the three touch ("[<-'][<][>]" is as wide as
+// "[↵] [◀] [▶]"), so that nothing after them moves.
+ftxui::Element moveButtons(const ftxui::Component& move, const ftxui::Component& previous,
+                           const ftxui::Component& next);
+
 // The page's table in its box: exactly 17 rows (header and 16 rows), at most 78 columns.
 ftxui::Element tableBox(const ftxui::Component& table);
 

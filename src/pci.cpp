@@ -5,6 +5,7 @@
 #include "dataview.hpp"
 #include "shared_state.hpp"
 #include "utils/get_pci_config_space.hpp"
+#include "utils/glyphs.hpp"
 #include "utils/hex.hpp"
 #include "utils/pci_discovery.hpp"
 #include "utils/simple_button.hpp"
@@ -25,7 +26,8 @@ PCI::PCI(uint64_t address)
       mPciDeviceText(pciDeviceText(sharedState.pciDevices->at(0))),
       mSummaryButton(Button(
           "Summary", [this] { showSummary(); }, SimpleButton())),
-      mMoveButton(page_navigation::button("↵", page_navigation::move, navigation())),
+      mMoveButton(
+          page_navigation::button(glyphs::moveLabel(), page_navigation::move, navigation())),
       mPreviousButton(page_navigation::button("◀", page_navigation::previous, navigation())),
       mNextButton(page_navigation::button("▶", page_navigation::next, navigation())),
       mRefreshButton(page_navigation::button("Refresh", page_navigation::refresh, navigation())),
@@ -73,8 +75,8 @@ Element PCI::draw() {
   page_navigation::cutAddressText(navigation());
   return vbox({
       hbox({text(" * Device : "), mDeviceButton->Render(), text("  "), mSummaryButton->Render(),
-            text(" | Address : 0x"), mAddressInput->Render(), text(" "), mMoveButton->Render(),
-            text(" "), mPreviousButton->Render(), text(" "), mNextButton->Render(), text(" "),
+            text(" | Address : 0x"), mAddressInput->Render(), text(" "),
+            page_navigation::moveButtons(mMoveButton, mPreviousButton, mNextButton), text(" "),
             mRefreshButton->Render()}),
       page_navigation::tableBox(mDataViewComponent),
   });

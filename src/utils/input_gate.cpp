@@ -21,6 +21,8 @@ bool isPointerMove(Event event) {
 
 }  // namespace
 
+bool isPasteMark(const Event& event) { return isPasteStart(event) || isPasteEnd(event); }
+
 InputGate::InputGate(Component root, std::function<Component()> keyLayer,
                      std::function<Component()> shownLayer)
     : mKeyLayer(std::move(keyLayer)), mShownLayer(std::move(shownLayer)) {
@@ -31,10 +33,11 @@ bool InputGate::OnEvent(Event event) {
   if (!passes(event)) {
     return true;
   }
+  const bool mouse = event.is_mouse();
   TextField::followFocusUnder(*this);
   const bool handled = ComponentBase::OnEvent(std::move(event));
   TextField::followFocusUnder(*this);
-  return handled;
+  return handled || mouse;
 }
 
 Element InputGate::OnRender() {
@@ -43,7 +46,7 @@ Element InputGate::OnRender() {
 }
 
 bool InputGate::passes(const Event& event) {
-  if (isPasteStart(event) || isPasteEnd(event)) {
+  if (isPasteMark(event)) {
     mInPaste = isPasteStart(event);
     return false;
   }

@@ -11,7 +11,9 @@
 // - a mouse event is dropped while the top of the screen (the top dialog, or the page shown)
 //   is not the one last drawn: the click was aimed at something else; and the pointer moving
 //   with no button held is dropped: passing over a control must not take the keys;
-// - the text fields notice the focus arriving before the next event is handled.
+// - the text fields notice the focus arriving before the next event is handled;
+// - no mouse event is left to the library, whose text selection would invert cells that the
+//   next full repaint (Ctrl-L) does not draw.
 class InputGate : public ftxui::ComponentBase {
  public:
   // `keyLayer` names the component that has the keys now: the top dialog shown, or the page
@@ -31,3 +33,6 @@ class InputGate : public ftxui::ComponentBase {
   const ftxui::ComponentBase* mDrawnLayer = nullptr;
   bool mInPaste = false;
 };
+
+// Whether `event` is one of the marks a terminal in bracketed-paste mode puts around a paste.
+bool isPasteMark(const ftxui::Event& event);

@@ -47,21 +47,58 @@ TEST_F(HardeningE2E, PageThatFaultsWhenTouchedEndsWithTheReport) {
       << session->screen();
 }
 
-TEST_F(HardeningE2E, SmallTerminalClipsTheFrameAndGrowingShowsItAgain) {
+// In a terminal smaller than the frame a notice takes its place, and no key, click or paste
+// acts (Enter would open the change-value dialog); the frame comes back as it was.
+TEST_F(HardeningE2E, SmallTerminalShowsTheNoticeActsOnNothingAndGrowingShowsTheFrameAsItWas) {
   start();
-  session->resize(50, 12);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  session->keys({"PageDown"});
-  EXPECT_TRUE(session->waitFor("0x00000100"));
-  EXPECT_EQ(session->waitForExit(std::chrono::milliseconds(200)), -1);  // still running
+  const std::string output = sandbox.dir() + "/output";
+  session->captureOutput(output);
+  session->keys({"Down", "Right"});  // the byte at 1 has the focus
+  const std::string before = session->settled();
+  const std::pair<int, int> sizes[] = {{20, 8}, {79, 30}, {100, 23}};
+  for (const auto& [width, height] : sizes) {
+    const std::string size = std::to_string(width) + " × " + std::to_string(height);
+    session->resize(width, height);
+    ASSERT_TRUE(session->waitFor("This one is " + size + ".")) << session->screen();
+    EXPECT_TRUE(session->waitFor("80 × 24.")) << session->screen();
+    session->keys({"Enter", "PageDown", "F5", "F2", "Tab", "Right", "7", "Escape"});
+    session->bytes(TmuxSession::click(20, 9));
+    session->bytes(TmuxSession::drag(0, 0, 15, 5));
+    session->paste("100");
+    // Ctrl-L comes after them all: once its repaint is written, they have all been read.
+    EXPECT_NE(session->repainted(output).find("This one is " + size + "."), std::string::npos)
+        << size;
+    session->resize(100, 30);
+    EXPECT_EQ(session->settled(), before) << "back from " << size;
+  }
+  session->resize(20, 8);
+  ASSERT_TRUE(session->waitFor("This one is 20 × 8.")) << session->screen();
+  session->keys({"F10"});
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+// Shrunk with the change-value dialog open: the dialog is cut off, so its Submit must not act.
+TEST_F(HardeningE2E, SmallTerminalNeverSubmitsTheDialogItCutOff) {
+  start();
+  const std::string output = sandbox.dir() + "/output";
+  session->captureOutput(output);
+  session->keys({"Down", "Enter"});
+  ASSERT_TRUE(session->waitFor("Change the value of 0x00000000")) << session->screen();
+  session->type("5A");
+  ASSERT_TRUE(session->waitFor("Value : 0x5A")) << session->screen();
+  session->resize(20, 8);
+  EXPECT_TRUE(session->waitFor("This one is 20 × 8.")) << session->screen();
+  session->keys({"Tab", "Enter"});             // Submit's keys
+  session->bytes(TmuxSession::click(43, 16));  // and a click where it stands at 100 x 30
+  session->repainted(output);
+  EXPECT_EQ(sandbox.imageByte(0), 0x00);
 
   session->resize(100, 30);
-  EXPECT_TRUE(session->waitFor("memquill v1.0.0")) << session->screen();
-  EXPECT_TRUE(session->waitFor("  0x000001F0  F1  F2")) << session->screen();
-  EXPECT_TRUE(session->waitFor(
-      "╰──────────────────────────────────────────────────────────────────────────────╯"));
+  EXPECT_TRUE(session->waitFor("Change the value of 0x00000000")) << session->screen();
+  EXPECT_TRUE(session->waitFor("Value : 0x5A")) << session->screen();
   session->keys({"C-c"});
   EXPECT_EQ(session->waitForExit(), 0);
+  EXPECT_EQ(sandbox.imageByte(0), 0x00);
 }
 
 TEST_F(HardeningE2E, IdleScreenUsesUnderOnePercentOfACore) {
@@ -118,10 +155,11 @@ std::optional<ShownWrite> shownWrite(const std::string& screen) {
   }
 }
 
-// Random keys, bursts, text, pastes, clicks, resizes and modified function keys for a fixed
-// number of events: the program must stay up (or end with the fatal report on a restored
+// Random keys, bursts, text, pastes, clicks, drags, resizes and modified function keys for a
+// fixed number of events: the program must stay up (or end with the fatal report on a restored
 // terminal), and every byte that changes in the image must be one a settled screen showed in
 // the change-value dialog (address and value) just before a key or click that could submit.
+// If it stays up, its last screen must be what a full repaint draws.
 TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   const char* seedText = std::getenv("MEMQUILL_MONKEY_SEED");
   const unsigned seed = seedText != nullptr ? std::stoul(seedText) : 20261212;
@@ -151,6 +189,8 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   std::ifstream original(sandbox.imagePath(), std::ios::binary);
   const std::string before((std::istreambuf_iterator<char>(original)), {});
   start("--mcfg " + sandbox.writeMcfg(ecamBase));
+  const std::string output = sandbox.dir() + "/output";
+  session->captureOutput(output);
 
   // Keys that cannot press a button, for bursts; Enter and clicks go one at a time.
   const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",   "F5",   "Tab",
@@ -215,7 +255,12 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
           {40 + pick(20), 12 + pick(8)},     // where a dialog's buttons stand
       };
       const auto& at = targets[static_cast<size_t>(pick(3))];
-      session->bytes(TmuxSession::click(at.first, at.second));
+      // Drags too, and clicks on the title: what no control takes must leave no mark.
+      if (pick(3) == 0) {
+        session->bytes(TmuxSession::drag(at.first, at.second, pick(100), pick(30)));
+      } else {
+        session->bytes(TmuxSession::click(at.first, pick(4) == 0 ? pick(4) : at.second));
+      }
     } else if (kind < 19) {
       session->bytes(anyOf(oddKeys));
     } else {
@@ -236,6 +281,9 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
     // A random Escape may have left the input parser inside an escape sequence, which eats
     // the next key; let it time out first.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Whatever came, the screen is what a full repaint draws.
+    const std::string drawn = session->settled();
+    EXPECT_EQ(drawn, session->repainted(output));
     session->keys({"C-c"});
     EXPECT_EQ(session->waitForExit(), 0) << session->screen();
     EXPECT_TRUE(session->terminalRestored());

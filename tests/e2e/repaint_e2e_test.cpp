@@ -15,8 +15,6 @@
 namespace {
 
 constexpr uint64_t kEcamBase = 0x80000;
-// What memquill writes before every cell of a full repaint: default style, home, clear.
-constexpr const char* kRepaint = "\x1b[0m\x1b[H\x1b[2J";
 
 std::vector<uint8_t> bridgeHeader() {
   std::vector<uint8_t> header(64, 0);
@@ -30,14 +28,6 @@ std::vector<uint8_t> bridgeHeader() {
   return header;
 }
 
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 class RepaintE2E : public ::testing::Test {
  protected:
   void start(const std::string& sandboxOptions = "") {
@@ -47,34 +37,10 @@ class RepaintE2E : public ::testing::Test {
     ASSERT_TRUE(session->waitFor("0x000000F0")) << session->screen();
   }
   std::string outputPath() const { return sandbox.dir() + "/output"; }
-  std::string output() const {
-    std::ifstream file(outputPath(), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  // The screen and the cursor once they have stopped changing.
-  std::string settled() const {
-    std::string last = session->screenWithAttributes() + session->cursor();
-    for (int same = 0; same < 3;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string now = session->screenWithAttributes() + session->cursor();
-      same = now == last ? same + 1 : 0;
-      last = now;
-    }
-    return last;
-  }
   // The screen after `step`, compared with the screen Ctrl-L draws from scratch.
   void expectRepaintEquals(const std::string& step) {
-    const std::string drawn = settled();
-    const size_t repaints = count(output(), kRepaint);
-    session->keys({"C-l"});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (count(output(), kRepaint) == repaints && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_GT(count(output(), kRepaint), repaints) << "no repaint after " << step;
-    EXPECT_EQ(drawn, settled()) << "after " << step;
+    const std::string drawn = session->settled();
+    EXPECT_EQ(drawn, session->repainted(outputPath())) << "after " << step;
   }
   void play(const std::vector<std::vector<std::string>>& steps) {
     for (const auto& keys : steps) {
@@ -132,6 +98,34 @@ TEST_F(RepaintE2E, BurstsClicksAndResizeWithADialogOpenEqualAFullRepaint) {
   session->burst({"Down", "Right", "Enter"});  // its Close button
   ASSERT_TRUE(session->waitForGone("Change the value"));
   expectRepaintEquals("the dialog closed");
+  quit();
+}
+
+// A click or a drag that no control takes (on the title, beside a dialog) must not leave the
+// library's text selection on the screen: a full repaint does not draw it.
+TEST_F(RepaintE2E, ClicksAndDragsEqualAFullRepaint) {
+  start();
+  const struct {
+    const char* step;
+    std::string mouse;
+  } steps[] = {
+      {"a click on the title", TmuxSession::click(40, 0)},
+      {"a drag along the title", TmuxSession::drag(33, 0, 45, 0)},
+      {"a drag from the title into the table", TmuxSession::drag(10, 0, 30, 12)},
+      {"a click on a byte", TmuxSession::click(20, 9)},  // its dialog opens
+      {"a click on a byte beside the dialog", TmuxSession::click(71, 18)},
+      {"a drag over the table beside the dialog", TmuxSession::drag(63, 17, 75, 20)},
+      {"a click on the dialog's title", TmuxSession::click(25, 8)},
+      {"a drag over the dialog", TmuxSession::drag(20, 10, 50, 13)},
+  };
+  for (const auto& step : steps) {
+    session->bytes(step.mouse);
+    expectRepaintEquals(step.step);
+  }
+  session->burst({"Down", "Right", "Enter"});  // its Close button
+  ASSERT_TRUE(session->waitForGone("Change the value"));
+  session->bytes(TmuxSession::drag(5, 10, 40, 12));  // from a row label over the bytes
+  expectRepaintEquals("a drag from a row label");
   quit();
 }
 

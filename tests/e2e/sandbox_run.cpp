@@ -49,6 +49,17 @@ std::string output(const std::string& command) {
 
 constexpr uint64_t kImageSize = 1 << 20;
 
+// What memquill writes before every cell of a full repaint: default style, home, clear.
+constexpr const char* kRepaint = "\x1b[0m\x1b[H\x1b[2J";
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 SandboxFixture::SandboxFixture() {
@@ -149,8 +160,8 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& scratchD
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-  return output("LANG=C.UTF-8 TERM=xterm-256color tmux -u -L " + mSocket + " -f " + mDir +
-                "/tmux.conf " + arguments + " 2>/dev/null");
+  return output("LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color tmux -u -L " + mSocket + " -f " +
+                mDir + "/tmux.conf " + arguments + " 2>/dev/null");
 }
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t 0"); }
@@ -223,6 +234,12 @@ std::string TmuxSession::click(int x, int y) {
   return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
 }
 
+std::string TmuxSession::drag(int x1, int y1, int x2, int y2) {
+  const std::string from = std::to_string(x1 + 1) + ";" + std::to_string(y1 + 1);
+  const std::string to = std::to_string(x2 + 1) + ";" + std::to_string(y2 + 1);
+  return "\x1b[<0;" + from + "M\x1b[<32;" + to + "M\x1b[<0;" + to + "m";
+}
+
 std::string TmuxSession::screenWithAttributes() const { return tmux("capture-pane -p -e -t 0"); }
 
 std::string TmuxSession::cursor() const {
@@ -230,6 +247,30 @@ std::string TmuxSession::cursor() const {
       tmux("display-message -p -t 0 '#{?cursor_flag,#{cursor_x}#,#{cursor_y},hidden}'");
   shown.erase(shown.find_last_not_of('\n') + 1);
   return shown;
+}
+
+std::string TmuxSession::settled() const {
+  std::string last = screenWithAttributes() + cursor();
+  for (int same = 0; same < 3;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string now = screenWithAttributes() + cursor();
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+std::string TmuxSession::repainted(const std::string& outputPath) const {
+  const size_t repaints = count(readFile(outputPath), kRepaint);
+  keys({"C-l"});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count(readFile(outputPath), kRepaint) == repaints) {
+    if (std::chrono::steady_clock::now() >= end) {
+      return "no full repaint after Ctrl-L";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return settled();
 }
 
 void TmuxSession::captureOutput(const std::string& path) const {

@@ -71,10 +71,19 @@ class TmuxSession {
   void paste(const std::string& text) const;
   // The SGR mouse report of a left click (press and release) at 0-based column x, row y.
   static std::string click(int x, int y);
+  // The SGR mouse reports of a left-button drag: pressed at (x1, y1), moved to and released at
+  // (x2, y2).
+  static std::string drag(int x1, int y1, int x2, int y2);
   // The screen with its attributes as escape sequences (capture-pane -e).
   std::string screenWithAttributes() const;
   // The cursor's 0-based "x,y" when it shows, or "hidden".
   std::string cursor() const;
+  // The screen with its attributes and the cursor, once they have stopped changing.
+  std::string settled() const;
+  // Presses Ctrl-L and returns settled() once the full repaint it asks for has reached
+  // `outputPath` (where captureOutput() collects what the program writes), or a text saying
+  // that none came.
+  std::string repainted(const std::string& outputPath) const;
   // Appends every byte the program writes to the terminal to `path` from now on.
   void captureOutput(const std::string& path) const;
   // The command's exit status, or -1 if it has not ended within the timeout.

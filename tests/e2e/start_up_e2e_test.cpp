@@ -13,6 +13,9 @@ constexpr const char* kDeviceMessage =
     "[ERROR] Either /dev/mem or /dev/kmem doesn't exist.\n"
     "Please check if the kernel was configured with 'device mem'.\n";
 
+constexpr const char* kNoTermMessage =
+    "[ERROR] memquill needs a terminal that can address the cursor; TERM is not set.\n";
+
 struct StartUpCase {
   const char* name;
   const char* sandboxOptions;
@@ -37,6 +40,35 @@ TEST(StartUp, OptionsPrivilegesAndTheMemoryDevice) {
   SandboxFixture sandbox;
   for (const auto& c : cases) {
     const auto result = runCaptured(sandbox.command(c.sandboxOptions, c.args), sandbox.dir());
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+  }
+}
+
+// A terminal type that cannot address the cursor is refused, with nothing written to the
+// terminal, after the checks for root and the memory device; -v needs no terminal.
+TEST(StartUp, TerminalThatCannotAddressTheCursorIsRefused) {
+  const struct {
+    const char* environment;
+    StartUpCase c;
+  } cases[] = {
+      {"env -u TERM", {"TERM unset", "", "", 1, "", kNoTermMessage}},
+      {"env TERM=", {"TERM empty", "", "", 1, "", kNoTermMessage}},
+      {"env TERM=dumb",
+       {"TERM dumb", "", "", 1, "",
+        "[ERROR] memquill needs a terminal that can address the cursor; TERM=dumb cannot.\n"}},
+      {"env TERM=unknown",
+       {"TERM unknown", "", "", 1, "",
+        "[ERROR] memquill needs a terminal that can address the cursor; TERM=unknown cannot.\n"}},
+      {"env -u TERM", {"version without a terminal type", "", "-v", 0, kVersionText, ""}},
+      {"env TERM=dumb", {"no root comes first", "--user nobody", "", 1, "", kRootMessage}},
+      {"env TERM=dumb", {"no memory device comes first", "--no-mem", "", 1, "", kDeviceMessage}},
+  };
+  SandboxFixture sandbox;
+  for (const auto& [environment, c] : cases) {
+    const auto result = runCaptured(
+        std::string(environment) + " " + sandbox.command(c.sandboxOptions, c.args), sandbox.dir());
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.err, c.err) << c.name;
