@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <ftxui/component/component.hpp>
 
+#include "map/memory_map.hpp"
+#include "utils/memory_map_files.hpp"
+
 class ChangeValueModal;
+class MapPage;
 class Memory;
 class MessageModal;
 class PCI;
@@ -17,10 +22,11 @@ class PciDeviceSummaryModal;
 // fixed 80 x 24 frame centred in the terminal. Build it once `sharedState` is complete; it
 // owns the pages and dialogs, which must outlive every use of `sharedState`'s pointers.
 // The PCI page is offered only where PCI functions were found in a usable ECAM window, and
-// built when the user first chooses it.
+// built when the user first chooses it. The memory map (read from `memoryMapPaths`) names the
+// Memory page's region and fills the Map page, the last of the menu.
 class MainScreen {
  public:
-  MainScreen();
+  explicit MainScreen(MemoryMapPaths memoryMapPaths = {});
   ~MainScreen();
 
   ftxui::Component getComponent();
@@ -32,18 +38,27 @@ class MainScreen {
   };
 
   ftxui::Component pageMenu();
+  void pageChosen();
+  void choosePage(const ftxui::Component& page);
+  void showMemoryAt(uint64_t address);
   ftxui::Component topDialog() const;
   ftxui::Component keyLayer() const;
   ftxui::Component shownLayer() const;
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;
+  MemoryMapPaths mMemoryMapPaths;
+  MemoryMap mMemoryMap;
   std::unique_ptr<Memory> mMemory;
   std::unique_ptr<PCI> mPci;
+  std::unique_ptr<MapPage> mMapPage;
   std::unique_ptr<ChangeValueModal> mChangeValueModal;
   std::unique_ptr<PciDeviceSelectModal> mPciDeviceSelectModal;
   std::unique_ptr<PciDeviceSummaryModal> mPciDeviceSummaryModal;
   std::unique_ptr<MessageModal> mMessageModal;
+  ftxui::Component mMemoryPage;
+  ftxui::Component mPciSlot;  // holds the PCI page once it is built
+  ftxui::Component mMapPageComponent;
   ftxui::Component mPages;
   ftxui::Component mMenu;
   ftxui::Component mLayout;

@@ -3,6 +3,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
+#include "map/memory_map.hpp"
 #include "utils/hex.hpp"
 #include "utils/text_field.hpp"
 
@@ -12,8 +13,9 @@ namespace {
 constexpr int kAddressDigits = 16;
 }
 
-Memory::Memory(uint64_t address)
-    : mDataView(std::make_unique<DataView>(address)),
+Memory::Memory(uint64_t address, const MemoryMap* memoryMap)
+    : mMemoryMap(memoryMap),
+      mDataView(std::make_unique<DataView>(address)),
       mAddressText(toHex(address, kAddressDigits)),
       mAddressField(page_navigation::addressField(navigation())),
       mMoveButton(page_navigation::button("↵", page_navigation::move, navigation())),
@@ -34,6 +36,8 @@ Component Memory::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
 }
 
+void Memory::showAt(uint64_t address) { page_navigation::moveTo(navigation(), address); }
+
 page_navigation::Target Memory::navigation() {
   return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
 }
@@ -43,7 +47,15 @@ Element Memory::draw() {
   return vbox({
       hbox({text(" * Address : "), text("0x"), mAddressInput->Render(), text(" "),
             mMoveButton->Render(), text(" "), mPreviousButton->Render(), text(" "),
-            mNextButton->Render(), text(" "), mRefreshButton->Render()}),
+            mNextButton->Render(), text(" "), mRefreshButton->Render(),
+            text("  " + regionName()) | xflex_shrink}),
       page_navigation::tableBox(mDataViewComponent),
   });
+}
+
+std::string Memory::regionName() const {
+  const MemoryRegion* region = mMemoryMap != nullptr
+                                   ? innermostRegion(mMemoryMap->regions, mDataView->getAddress())
+                                   : nullptr;
+  return region != nullptr ? region->name : "";
 }

@@ -36,6 +36,10 @@ void move(const Target& target) {
         "The address you are trying to move to is not a Hex value. Please enter a valid value.");
     return;
   }
+  moveTo(target, address);
+}
+
+void moveTo(const Target& target, uint64_t address) {
   target.view->setAddress(address);
   showTableAddress(target);
 }

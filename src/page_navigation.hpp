@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ struct Target {
 // Moves the table to the hexadecimal address typed in the field; refuses an empty or
 // non-hexadecimal text through the message dialog and keeps it in the field.
 void move(const Target& target);
+
+// Moves the table to `address`; the field shows it.
+void moveTo(const Target& target, uint64_t address);
 
 // The previous 0x100 bytes, refused below address 0.
 void previous(const Target& target);
