@@ -9,12 +9,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 80;
 
-struct IomemLine {
-  int depth;
-  MemoryRegion region;
-};
-
-std::optional<IomemLine> parseLine(std::string_view line) {
+// The region of one line, its depth as the line's indentation says.
+std::optional<MemoryRegion> parseLine(std::string_view line) {
   const size_t indent = line.find_first_not_of(' ');
   if (indent == std::string_view::npos) {
     return std::nullopt;
@@ -34,7 +30,8 @@ std::optional<IomemLine> parseLine(std::string_view line) {
   region.start = *start;
   region.end = *end;
   region.name = printableName(trimmed(line.substr(colon + 2)), kMaxNameLength);
-  return IomemLine{static_cast<int>(std::min<size_t>(indent / 2, kIomemMaxDepth)), region};
+  region.depth = static_cast<int>(std::min<size_t>(indent / 2, kIomemMaxDepth));
+  return region;
 }
 
 }  // namespace
@@ -47,16 +44,15 @@ IomemMap parseIomem(std::string_view text) {
     const size_t newline = text.find('\n');
     const std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    auto parsed = parseLine(line);
-    if (!parsed) {
+    auto region = parseLine(line);
+    if (!region) {
       continue;
     }
-    const int depth = std::min(parsed->depth, static_cast<int>(open.size()));
-    open.resize(static_cast<size_t>(depth));
-    parsed->region.depth = depth;
-    parsed->region.parent = depth == 0 ? -1 : open.back();
+    region->depth = std::min(region->depth, static_cast<int>(open.size()));
+    open.resize(static_cast<size_t>(region->depth));
+    region->parent = region->depth == 0 ? -1 : open.back();
     open.push_back(static_cast<int>(map.regions.size()));
-    map.regions.push_back(std::move(parsed->region));
+    map.regions.push_back(std::move(*region));
   }
   map.allZero =
       !map.regions.empty() && std::all_of(map.regions.begin(), map.regions.end(),

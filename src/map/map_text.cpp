@@ -1,5 +1,7 @@
 #include "map/map_text.hpp"
 
+#include <algorithm>
+
 namespace {
 
 int hexDigitValue(char c) {
@@ -46,10 +48,7 @@ std::string_view trimmed(std::string_view text) {
 
 std::string printableName(std::string_view text, size_t limit) {
   std::string name(text.substr(0, limit));
-  for (char& c : name) {
-    if (c < ' ' || c > '~') {
-      c = '?';
-    }
-  }
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c < ' ' || c > '~'; }, '?');
   return name;
 }
