@@ -124,6 +124,7 @@ Component MainScreen::getComponent() {
 
 Component MainScreen::pageMenu() {
   MenuOption option = MenuOption::Horizontal();
+  option.focused_entry = &mMenuFocus;
   option.on_change = [this] { pageChosen(); };
   // Choosing a page (Return or a click) goes into it, where its keys work at once.
   option.on_enter = [this] { mPages->TakeFocus(); };
@@ -155,6 +156,8 @@ void MainScreen::choosePage(const Component& page) {
       mSelectedPage = static_cast<int>(i);
     }
   }
+  // The menu's cursor goes along: back in the menu, Return acts on the page it shows.
+  mMenuFocus = mSelectedPage;
   mPages->TakeFocus();
 }
 

@@ -47,6 +47,7 @@ class MainScreen {
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;
+  int mMenuFocus = 0;  // the entry the menu's cursor is on
   MemoryMapPaths mMemoryMapPaths;
   MemoryMap mMemoryMap;
   std::unique_ptr<Memory> mMemory;

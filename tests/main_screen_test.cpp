@@ -311,6 +311,13 @@ TEST_F(MainScreenMapTest, TheMapIsTheLastPageAndReturnOnARegionShowsItOnTheMemor
   // any move: typing replaces it.
   component->OnEvent(Event::Character('2'));
   EXPECT_EQ(screen().cells(15, 4, 3), "2  ");
+  // Back in the menu, its cursor is on " Memory ", the page shown.
+  component->OnEvent(Event::ArrowUp);
+  RenderedScreen menu = screen();
+  EXPECT_TRUE(menu.pixelAt(2, 2).inverted);
+  EXPECT_FALSE(menu.pixelAt(11, 2).inverted);
+  component->OnEvent(Event::ArrowRight);
+  EXPECT_EQ(screen().cells(0, 4, 9), " * Map : ");
 }
 
 TEST_F(MainScreenMapTest, AClickOnARegionShowsItOnTheMemoryPage) {
