@@ -101,14 +101,15 @@ void runMainScreen() {
 // NOLINTBEGIN(clang-analyzer-core.StackAddressEscape)
 int main(int argc, char** argv) {
   glyphs::setAsciiOnly(!localeIsUtf8());
-  const int option = getopt(argc, argv, "v");
+  const int option = getopt(argc, argv, "vr");
   if (option == 'v') {
     printVersion();
     return 0;
   }
-  if (option != -1) {
+  if (option != -1 && option != 'r') {
     return 1;
   }
+  sharedState.readOnly = option == 'r';
 
   if (getuid() != 0) {
     std::cerr << "[ERROR] memquill must be run with root privileges." << std::endl;
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
     std::cerr << "Please check if the kernel was configured with 'device mem'." << std::endl;
     return 1;
   }
-  int memFd = open("/dev/mem", O_RDWR | O_SYNC);
+  // Read-only, the device cannot be written even by mistake: its pages map for reading only.
+  int memFd = open("/dev/mem", (sharedState.readOnly ? O_RDONLY : O_RDWR) | O_SYNC);
   if (memFd < 0) {
     reportErrorAndExit(MEMQUILL_HERE);
   }

@@ -1,6 +1,8 @@
 #include "main_screen.hpp"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include <ftxui/component/event.hpp>
 #include <ftxui/component/mouse.hpp>
@@ -9,6 +11,7 @@
 #include "change_value_modal.hpp"
 #include "dataview.hpp"
 #include "help_modal.hpp"
+#include "map_page.hpp"
 #include "memory.hpp"
 #include "message_modal.hpp"
 #include "pci.hpp"
@@ -24,7 +27,8 @@ using namespace ftxui;
 
 namespace {
 
-constexpr int kPciPage = 1;
+constexpr const char* kReadOnlyMessage =
+    "memquill runs read-only and writes nothing: it was started with -r.";
 
 // The Linux console and tmux send Home and End as "ESC [1~" and "ESC [4~", which the
 // library does not know; give the fields the keys the user pressed.
@@ -50,28 +54,55 @@ bool isLeftPress(Event event) {
          event.mouse().motion == Mouse::Pressed;
 }
 
+// Read-only, a byte's activation asks for the change-value dialog in vain: the request
+// becomes the message that nothing is written, before anything draws the dialog.
+void refuseWritesWhenReadOnly() {
+  if (sharedState.readOnly && *sharedState.showChangeValueModal) {
+    *sharedState.showChangeValueModal = false;
+    showMessage(kReadOnlyMessage);
+  }
+}
+
 }  // namespace
 
-MainScreen::MainScreen()
-    : mMemory(std::make_unique<Memory>(0)),
+MainScreen::MainScreen(MemoryMapPaths memoryMapPaths)
+    : mMemoryMapPaths(std::move(memoryMapPaths)),
+      mMemoryMap(readMemoryMap(mMemoryMapPaths)),
+      mMemory(std::make_unique<Memory>(0, &mMemoryMap)),
+      mMapPage(std::make_unique<MapPage>(
+          &mMemoryMap,
+          [this] {
+            MemoryMap map = readMemoryMap(mMemoryMapPaths);
+            map.strictDevmem = readStrictDevmem(mMemoryMapPaths);
+            return map;
+          },
+          [this](uint64_t address) { showMemoryAt(address); })),
       mChangeValueModal(std::make_unique<ChangeValueModal>()),
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
       mWriteLogModal(std::make_unique<WriteLogModal>()),
       mHelpModal(std::make_unique<HelpModal>()),
       mMessageModal(std::make_unique<MessageModal>()),
-      mPages(Container::Tab({mMemory->getComponent()}, &mSelectedPage)) {
+      mMemoryPage(mMemory->getComponent()),
+      mMapPageComponent(mMapPage->getComponent()),
+      mPages(Container::Tab({mMemoryPage}, &mSelectedPage)) {
+  // The menu's entries and the tab's pages go in the same order.
   if (pciOffered()) {
     mPageNames.emplace_back(" PCI ");
+    mPciSlot = Container::Vertical({});
+    mPages->Add(mPciSlot);
   }
+  mPageNames.emplace_back(" Map ");
+  mPages->Add(mMapPageComponent);
   mMenu = pageMenu();
   mLayout = Container::Vertical({mMenu, mPages});
   // Start in the page, where typing and paging work at once.
   mLayout->SetActiveChild(mPages);
 
   mRoot = Renderer(mLayout, [this] {
-    return vbox({text("memquill " + sharedState.versionString) | bold | hcenter, mMenu->Render(),
-                 mPages->Render() | frame | flex});
+    const std::string title =
+        "memquill " + sharedState.versionString + (sharedState.readOnly ? " (read-only)" : "");
+    return vbox({text(title) | bold | hcenter, mMenu->Render(), mPages->Render() | frame | flex});
   });
   // The message layer is the outermost: a refusal shows over any other dialog.
   mDialogs = {
@@ -85,6 +116,8 @@ MainScreen::MainScreen()
   for (auto dialog = mDialogs.rbegin(); dialog != mDialogs.rend(); ++dialog) {
     mRoot |= Modal(dialog->component, dialog->shown);
   }
+  mRoot = withAfterEvent(
+      mRoot, [](const Event& /*event*/, bool /*handled*/) { refuseWritesWhenReadOnly(); });
 }
 
 MainScreen::~MainScreen() = default;
@@ -100,14 +133,8 @@ Component MainScreen::getComponent() {
 
 Component MainScreen::pageMenu() {
   MenuOption option = MenuOption::Horizontal();
-  // The PCI page reads the ECAM window: not before the user asks for it.
-  option.on_change = [this] {
-    if (mSelectedPage == kPciPage && !mPci) {
-      mPci = std::make_unique<PCI>(
-          ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
-      mPages->Add(mPci->getComponent());
-    }
-  };
+  option.focused_entry = &mMenuFocus;
+  option.on_change = [this] { pageChosen(); };
   // Choosing a page (Return or a click) goes into it, where its keys work at once.
   option.on_enter = [this] { mPages->TakeFocus(); };
   auto menu = withAfterEvent(Menu(&mPageNames, &mSelectedPage, option),
@@ -164,6 +191,35 @@ std::vector<DataView*> MainScreen::tables() const {
     tables.push_back(&mPci->dataView());
   }
   return tables;
+}
+
+// The PCI page reads the ECAM window and the Map page its files: not before the user asks.
+void MainScreen::pageChosen() {
+  const Component page = mPages->ActiveChild();
+  if (page == mPciSlot && !mPci) {
+    mPci = std::make_unique<PCI>(
+        ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
+    mPciSlot->Add(mPci->getComponent());
+  }
+  if (page == mMapPageComponent) {
+    mMapPage->shown();
+  }
+}
+
+void MainScreen::choosePage(const Component& page) {
+  for (size_t i = 0; i < mPages->ChildCount(); ++i) {
+    if (mPages->ChildAt(i) == page) {
+      mSelectedPage = static_cast<int>(i);
+    }
+  }
+  // The menu's cursor goes along: back in the menu, Return acts on the page it shows.
+  mMenuFocus = mSelectedPage;
+  mPages->TakeFocus();
+}
+
+void MainScreen::showMemoryAt(uint64_t address) {
+  mMemory->showAt(address);
+  choosePage(mMemoryPage);
 }
 
 Component MainScreen::topDialog() const {

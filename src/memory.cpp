@@ -4,6 +4,8 @@
 
 #include "dataview.hpp"
 #include "utils/glyphs.hpp"
+
+#include "map/memory_map.hpp"
 #include "utils/hex.hpp"
 #include "utils/text_field.hpp"
 
@@ -13,8 +15,9 @@ namespace {
 constexpr int kAddressDigits = 16;
 }
 
-Memory::Memory(uint64_t address)
-    : mDataView(std::make_unique<DataView>(address)),
+Memory::Memory(uint64_t address, const MemoryMap* memoryMap)
+    : mMemoryMap(memoryMap),
+      mDataView(std::make_unique<DataView>(address)),
       mAddressText(toHex(address, kAddressDigits)),
       mAddressField(page_navigation::addressField(navigation())),
       mMoveButton(
@@ -38,6 +41,8 @@ Component Memory::getComponent() {
 
 DataView& Memory::dataView() { return *mDataView; }
 
+void Memory::showAt(uint64_t address) { page_navigation::moveTo(navigation(), address); }
+
 page_navigation::Target Memory::navigation() {
   return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get(), 8, std::nullopt};
 }
@@ -47,7 +52,14 @@ Element Memory::draw() {
   return vbox({
       hbox({text(" * Address : "), text("0x"), mAddressInput->Render(), text(" "),
             page_navigation::moveButtons(mMoveButton, mPreviousButton, mNextButton), text(" "),
-            mRefreshButton->Render()}),
+            mRefreshButton->Render(), text("  " + regionName()) | xflex_shrink}),
       page_navigation::tableBox(mDataViewComponent),
   });
+}
+
+std::string Memory::regionName() const {
+  const MemoryRegion* region = mMemoryMap != nullptr
+                                   ? innermostRegion(mMemoryMap->regions, mDataView->getAddress())
+                                   : nullptr;
+  return region != nullptr ? region->name : "";
 }

@@ -9,22 +9,28 @@
 #include "page_navigation.hpp"
 
 class DataView;
+struct MemoryMap;
 class TextField;
 
 // The page that shows any part of physical memory: an address field, move, paging and
-// refresh buttons above the hex table.
+// refresh buttons above the hex table, and after them the name of the innermost region of
+// `memoryMap` (when given) that holds the table's address.
 class Memory {
  public:
-  explicit Memory(uint64_t address);
+  explicit Memory(uint64_t address, const MemoryMap* memoryMap = nullptr);
   ~Memory();
 
   ftxui::Component getComponent();
   DataView& dataView();
+  // Moves the table to `address`, which the address field then shows.
+  void showAt(uint64_t address);
 
  private:
   page_navigation::Target navigation();
   ftxui::Element draw();
+  std::string regionName() const;
 
+  const MemoryMap* mMemoryMap;
   std::unique_ptr<DataView> mDataView;
   std::string mAddressText;
   std::shared_ptr<TextField> mAddressField;

@@ -42,11 +42,15 @@ void move(const Target& target) {
         "The address you are trying to move to is not a Hex value. Please enter a valid value.");
     return;
   }
-  if (!shows(target, *address - *address % target.view->getWidth())) {
+  moveTo(target, *address);
+}
+
+void moveTo(const Target& target, uint64_t address) {
+  if (!shows(target, address - address % target.view->getWidth())) {
     refuseAbove4GiB();
     return;
   }
-  target.view->setAddress(*address);
+  target.view->setAddress(address);
   showTableAddress(target);
 }
 

@@ -34,6 +34,9 @@ void refuseAbove4GiB();
 // show, through the message dialog and keeps it in the field.
 void move(const Target& target);
 
+// Moves the table to `address`; the field shows it.
+void moveTo(const Target& target, uint64_t address);
+
 // The previous 0x100 bytes, refused below address 0.
 void previous(const Target& target);
 

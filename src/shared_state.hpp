@@ -11,9 +11,9 @@
 class DataView;
 
 // The one program-wide record through which pages and dialogs reach the memory device, the
-// PCI data and each other's visibility flags. Apart from `activeDataView` and
-// `versionString` every field points to a value owned by `main` (or, for the four PCI
-// fields, by the PCI page); a null field has no owner yet.
+// PCI data and each other's visibility flags. Apart from `activeDataView`, `versionString`
+// and `readOnly` every field points to a value owned by `main` (or, for the four PCI fields,
+// by the PCI page); a null field has no owner yet.
 struct SharedState {
   int* memFd = nullptr;
   uint64_t* mcfgBaseAddress = nullptr;
@@ -35,6 +35,7 @@ struct SharedState {
   bool* showMessageModal = nullptr;
   std::string* messageText = nullptr;
   std::string versionString = "v1.0.0";
+  bool readOnly = false;  // started with -r: the memory device is open for reading only
 };
 
 extern SharedState sharedState;

@@ -10,6 +10,7 @@
 #include "support/fake_memory.hpp"
 #include "support/screen_text.hpp"
 #include "utils/glyphs.hpp"
+#include "utils/memory_map_files.hpp"
 
 namespace {
 
@@ -57,7 +58,10 @@ class AsciiMainScreenTest : public ::testing::Test {
 
   static std::string toolRow(bool asciiOnly) {
     glyphs::setAsciiOnly(asciiOnly);
-    MainScreen mainScreen;
+    // No memory map: the host's region name would follow the buttons.
+    MemoryMapPaths none;
+    none.iomem = none.firmwareMemmap = none.bootConfig = none.configGz = "/nonexistent";
+    MainScreen mainScreen(none);
     ftxui::Component component = mainScreen.getComponent();
     if (asciiOnly) {
       component |= ftxui::ElementDecorator(glyphs::asciiCells);

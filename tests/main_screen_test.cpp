@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +16,7 @@
 #include "main_screen.hpp"
 #include "support/fake_memory.hpp"
 #include "support/screen_text.hpp"
+#include "utils/physical_memory.hpp"
 
 using ftxui::Event;
 
@@ -181,12 +188,12 @@ TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowBelow4GiB) {
     uint64_t base;
     const char* menu;
   } cases[] = {
-      {busZero, 0x10000, " Memory   PCI  "},
-      {{}, 0x10000, " Memory        "},
-      {busZero, 0, " Memory        "},
-      {busZero, 0xFFF00000, " Memory   PCI  "},         // beyond the device: read only when chosen
-      {busOne, 0xFFF00000, " Memory        "},          // bus 1 lies above 4 GiB
-      {busOne, 0xFFFFFFFFFFF00000, " Memory        "},  // bus 1 would wrap to address 0
+      {busZero, 0x10000, " Memory   PCI   Map "},
+      {{}, 0x10000, " Memory   Map       "},
+      {busZero, 0, " Memory   Map       "},
+      {busZero, 0xFFF00000, " Memory   PCI   Map "},  // beyond the device: read only when chosen
+      {busOne, 0xFFF00000, " Memory   Map       "},   // bus 1 lies above 4 GiB
+      {busOne, 0xFFFFFFFFFFF00000, " Memory   Map       "},  // bus 1 would wrap to address 0
   };
   for (const auto& c : cases) {
     FakeMemory memory{0x20000};
@@ -194,7 +201,7 @@ TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowBelow4GiB) {
     memory.pciDevices = c.functions;
     MainScreen mainScreen;
     auto component = mainScreen.getComponent();
-    EXPECT_EQ(RenderedScreen(component, 80, 24).cells(1, 2, 15), c.menu) << c.base;
+    EXPECT_EQ(RenderedScreen(component, 80, 24).cells(1, 2, 20), c.menu) << c.base;
   }
 }
 
@@ -247,6 +254,166 @@ TEST_F(MainScreenFarPciTest, AWindowBeyondTheDeviceIsReadOnlyWhenThePciPageIsCho
   component->OnEvent(Event::ArrowUp);
   EXPECT_EXIT(component->OnEvent(Event::ArrowRight), ::testing::ExitedWithCode(1),
               "^Error at line [0-9]+, file src/dataview\\.cpp \\([0-9]+\\) \\[[^]]+\\]\n$");
+}
+
+// The memory map's files in a directory of the test's own.
+class MapFiles {
+ public:
+  MapFiles() {
+    char name[] = "/tmp/memquill-test-map-XXXXXX";
+    mDir = mkdtemp(name);
+    paths.iomem = mDir + "/iomem";
+    paths.firmwareMemmap = mDir + "/memmap";
+    paths.bootConfig = mDir + "/config";
+    paths.configGz = mDir + "/config.gz";
+  }
+  ~MapFiles() { std::filesystem::remove_all(mDir); }
+  MapFiles(const MapFiles&) = delete;
+  MapFiles& operator=(const MapFiles&) = delete;
+  void write(const std::string& file, const std::string& text) const {
+    std::ofstream(mDir + "/" + file) << text;
+  }
+
+  MemoryMapPaths paths;
+
+ private:
+  std::string mDir;
+};
+
+class MainScreenMapTest : public ::testing::Test {
+ protected:
+  RenderedScreen screen() { return RenderedScreen(component, 80, 24); }
+
+  FakeMemory memory{0x100000};
+  MapFiles files;
+
+ private:
+  // The files as the screen finds them when it is built.
+  bool prepare() const {
+    files.write("iomem",
+                "00000000-00000fff : Reserved\n"
+                "00001000-0009fbff : System RAM\n"
+                "000f0000-000fffff : Reserved\n"
+                "  000f0000-000fffff : System ROM\n");
+    files.write("config", "CONFIG_STRICT_DEVMEM=y\n");
+    return true;
+  }
+  bool mPrepared = prepare();
+
+ protected:
+  MainScreen mainScreen{files.paths};
+  ftxui::Component component = mainScreen.getComponent();
+};
+
+TEST_F(MainScreenMapTest, TheMapIsTheLastPageAndReturnOnARegionShowsItOnTheMemoryPage) {
+  EXPECT_EQ(screen().cells(0, 4, 64),
+            " * Address : 0x0000000000000000 [↵] [◀] [▶] [Refresh]  Reserved ");
+  // The files are read again when the page is first shown: it shows the map as it is then.
+  files.write("iomem",
+              "00000000-00000fff : Reserved\n"
+              "00001000-0009fbff : System RAM\n"
+              "000e0000-000fffff : Reserved\n"
+              "  000f0000-000fffff : System ROM\n"
+              "00100000-bfffffff : System RAM\n");
+  component->OnEvent(Event::ArrowUp);     // the menu
+  component->OnEvent(Event::ArrowRight);  // " Map "
+  RenderedScreen map = screen();
+  EXPECT_EQ(map.cells(1, 2, 20), " Memory   Map       ");
+  EXPECT_EQ(map.cells(0, 4, 32), " * Map : /proc/iomem, 5 regions ");
+  EXPECT_EQ(map.cells(0, 5, 28), " * STRICT_DEVMEM : enforced,");
+  EXPECT_EQ(map.cells(70, 11, 9), " refused ");  // System RAM above 1 MiB
+
+  component->OnEvent(Event::Return);  // into the page
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::ArrowDown);
+  component->OnEvent(Event::Return);  // " System ROM "
+  RenderedScreen shown = screen();
+  EXPECT_EQ(shown.cells(0, 4, 66),
+            " * Address : 0x00000000000F0000 [↵] [◀] [▶] [Refresh]  System ROM ");
+  EXPECT_EQ(shown.cells(2, 7, 12), " 0x000F0000 ");
+  // The keys are on the Memory page, in its field, which shows the address selected as after
+  // any move: typing replaces it.
+  component->OnEvent(Event::Character('2'));
+  EXPECT_EQ(screen().cells(15, 4, 3), "2  ");
+  // Back in the menu, its cursor is on " Memory ", the page shown.
+  component->OnEvent(Event::ArrowUp);
+  RenderedScreen menu = screen();
+  EXPECT_TRUE(menu.pixelAt(2, 2).inverted);
+  EXPECT_FALSE(menu.pixelAt(11, 2).inverted);
+  component->OnEvent(Event::ArrowRight);
+  EXPECT_EQ(screen().cells(0, 4, 9), " * Map : ");
+}
+
+TEST_F(MainScreenMapTest, AClickOnARegionShowsItOnTheMemoryPage) {
+  component->OnEvent(Event::ArrowUp);
+  component->OnEvent(Event::ArrowRight);
+  screen();
+  component->OnEvent(leftClick(20, 8));  // the second region, at 0x1000
+  EXPECT_EQ(screen().cells(2, 7, 12), " 0x00001000 ");
+  component->OnEvent(Event::PageDown);  // the keys are on the Memory page
+  EXPECT_EQ(screen().cells(2, 7, 12), " 0x00001100 ");
+}
+
+// Read-only: the title says so, the memory device maps for reading only, and activating a
+// byte writes nothing: the message dialog says why instead of the change-value dialog.
+class MainScreenReadOnlyTest : public ::testing::Test {
+ protected:
+  ~MainScreenReadOnlyTest() override {
+    close(memory.fd);
+    memory.fd = mReadWriteFd;
+  }
+
+  FakeMemory memory{0x10000};
+
+ private:
+  // The memory file opened again for reading only, in place before the screen is built.
+  bool prepare() {
+    memory.fillPattern(0, 0x1000);
+    mReadWriteFd = memory.fd;
+    memory.fd = open(("/proc/self/fd/" + std::to_string(mReadWriteFd)).c_str(), O_RDONLY);
+    sharedState.readOnly = true;
+    return true;
+  }
+  int mReadWriteFd = -1;
+  bool mPrepared = prepare();
+
+ protected:
+  MainScreen mainScreen;
+  ftxui::Component component = mainScreen.getComponent();
+};
+
+TEST_F(MainScreenReadOnlyTest, TheTitleSaysSoAndABytesActivationWritesNothing) {
+  RenderedScreen first(component, 80, 24);
+  EXPECT_EQ(first.row(0),
+            std::string(26, ' ') + "memquill v1.0.0 (read-only)" + std::string(27, ' '));
+  EXPECT_EQ(first.cells(18, 7, 4), " 01 ");  // read through a read-only mapping
+
+  component->OnEvent(Event::ArrowDown);  // the byte at 0
+  component->OnEvent(Event::ArrowRight);
+  component->OnEvent(Event::Return);
+  EXPECT_FALSE(memory.showChangeValueModal);
+  EXPECT_TRUE(memory.showMessageModal);
+  EXPECT_EQ(memory.messageText,
+            "memquill runs read-only and writes nothing: it was started with -r.");
+  RenderedScreen shown(component, 80, 24);
+  EXPECT_TRUE(shown.contains("memquill runs read-only and writes nothing:"));
+  EXPECT_FALSE(shown.contains("Change the value"));
+  // Typed keys go to the message dialog, not to a value field.
+  for (const Event& key : {Event::Character('5'), Event::Return, Event::Return}) {
+    component->OnEvent(key);
+  }
+  EXPECT_FALSE(memory.showChangeValueModal);
+  EXPECT_EQ(memory.peek(1), 0x01);
+}
+
+TEST(PhysicalMemoryReadOnly, AWriteThroughADeviceOpenedReadOnlyIsRefusedAsFatal) {
+  FakeMemory memory{0x1000};
+  const int readOnly = open(("/proc/self/fd/" + std::to_string(memory.fd)).c_str(), O_RDONLY);
+  EXPECT_EXIT(writePhysicalUnit(readOnly, 0x10, 1, 0xAA, MEMQUILL_HERE), ::testing::ExitedWithCode(1),
+              "^Error at line [0-9]+, file tests/main_screen_test\\.cpp");
+  close(readOnly);
+  EXPECT_EQ(memory.peek(0x10), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <ftxui/component/component.hpp>
 #include <ftxui/component/event.hpp>
 
+#include "map/iomem.hpp"
+#include "map/memory_map.hpp"
 #include "memory.hpp"
 #include "support/fake_memory.hpp"
 #include "support/screen_text.hpp"
@@ -154,6 +156,51 @@ TEST_F(MemoryPageTest, RereadingOrPagingFromTheFieldSelectsTheAddressItSets) {
     type("2");
     EXPECT_EQ(RenderedScreen(component, 80, 20).cells(15, 0, 2), "2 ") << k.name;
   }
+}
+
+// After its controls, the line names the innermost region of the memory map that holds the
+// table's start address, cut to the space left.
+TEST(MemoryPageRegion, TheLineNamesTheRegionOfTheTablesAddressAfterItsControls) {
+  FakeMemory memory{0x110000};
+  MemoryMap map;
+  map.regions = parseIomem(
+                    "00000000-00000fff : Reserved\n"
+                    "00001000-0009fbff : System RAM\n"
+                    "0009fc00-000dffff : Reserved\n"
+                    "  000c0000-000c7fff : Video ROM\n"
+                    "000f0000-000fffff : Reserved\n"
+                    "  000f0000-000fffff : System ROM\n"
+                    "    000f8000-000f8fff : a name much longer than the space left on the line\n")
+                    .regions;
+  Memory page(0, &map);
+  auto component = page.getComponent();
+  const struct {
+    uint64_t address;
+    const char* field;
+    const char* tail;  // what follows the controls
+  } cases[] = {
+      {0x0, "0000000000000000", "  Reserved"},
+      {0x1000, "0000000000001000", "  System RAM"},
+      {0xC0100, "00000000000C0100", "  Video ROM"},
+      {0xC8000, "00000000000C8000", "  Reserved"},
+      {0xE0000, "00000000000E0000", ""},  // no region holds it
+      {0xF0000, "00000000000F0000", "  System ROM"},
+      {0xF8000, "00000000000F8000", "  a name much longer than t"},
+      {0x100000, "0000000000100000", ""},
+  };
+  for (const auto& c : cases) {
+    page.showAt(c.address);
+    const std::string row = RenderedScreen(component, 80, 20).row(0);
+    std::string expected =
+        " * Address : 0x" + std::string(c.field) + " [↵] [◀] [▶] [Refresh]" + c.tail;
+    expected += std::string(80 - 53 - std::string(c.tail).size(), ' ');
+    EXPECT_EQ(row, expected) << std::hex << c.address;
+  }
+  // Paging follows: the name is the region of the table shown.
+  page.showAt(0xFF00);
+  component->OnEvent(Event::PageDown);
+  EXPECT_NE(RenderedScreen(component, 80, 20).row(0).find("[Refresh]  System RAM "),
+            std::string::npos);
 }
 
 }  // namespace

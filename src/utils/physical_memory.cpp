@@ -1,5 +1,6 @@
 #include "utils/physical_memory.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/types.h>
 
@@ -42,9 +43,15 @@ class TouchFaultGuard {
   struct sigaction mPreviousSegv = {};
 };
 
+// A device opened for reading only (memquill -r) maps for reading only.
+int protectionFor(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? PROT_READ : PROT_READ | PROT_WRITE;
+}
+
 void* mapPage(int fd, uint64_t pageBase, SourceLocation where) {
-  void* page = mmap(nullptr, kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                    static_cast<off_t>(pageBase));
+  void* page =
+      mmap(nullptr, kPageSize, protectionFor(fd), MAP_SHARED, fd, static_cast<off_t>(pageBase));
   if (page == MAP_FAILED) {
     reportErrorAndExit(where);
   }

@@ -7,7 +7,8 @@
 
 // Physical memory through the memory device: every access maps the 4 KiB pages it needs, one
 // at a time, touches them and unmaps them again, so nothing is ever cached. A failed mapping
-// or unmapping is fatal and reported at `where`, the caller's own source location.
+// or unmapping is fatal and reported at `where`, the caller's own source location. Pages map
+// for reading and writing, or for reading only where `fd` was opened read-only.
 //
 // Device registers are accessed at their own width: a unit of `width` bytes (1, 2, 4 or 8)
 // is one volatile load or store of exactly that width at an address aligned to it, so no

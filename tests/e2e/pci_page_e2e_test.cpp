@@ -96,13 +96,13 @@ TEST_F(PciPageE2E, ChoosesAFunctionAndDecodesGeneralAndBridgeHeaders) {
 
 TEST_F(PciPageE2E, MenuHasNoPciPageWithoutFunctionsOrWithoutMcfg) {
   start("--mcfg " + sandbox.writeMcfg(kEcamBase));  // an empty PCI tree
-  EXPECT_TRUE(session->waitFor("│ Memory                   "));
+  EXPECT_TRUE(session->waitFor("│ Memory   Map                   "));
   EXPECT_EQ(session->screen().find(" PCI "), std::string::npos);
   quit();
 
   withTwoFunctions();
   start("--no-mcfg");
-  EXPECT_TRUE(session->waitFor("│ Memory                   "));
+  EXPECT_TRUE(session->waitFor("│ Memory   Map                   "));
   EXPECT_EQ(session->screen().find(" PCI "), std::string::npos);
   quit();
 }
@@ -113,7 +113,7 @@ TEST_F(PciPageE2E, AWindowAboveFourGiBIsNotOffered) {
   constexpr uint64_t kHighBase = 0x100000000;
   sandbox.addPciFunction(kHighBase, 0, 0, 0, generalDeviceHeader());
   start("--mcfg " + sandbox.writeMcfg(kHighBase));
-  EXPECT_TRUE(session->waitFor("│ Memory                   ")) << session->screen();
+  EXPECT_TRUE(session->waitFor("│ Memory   Map                   ")) << session->screen();
   EXPECT_EQ(session->screen().find(" PCI "), std::string::npos);
   quit();
 }

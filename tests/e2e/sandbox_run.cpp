@@ -107,6 +107,12 @@ std::string SandboxFixture::writeMcfg(uint64_t base, uint32_t length) const {
   return path;
 }
 
+std::string SandboxFixture::writeFile(const std::string& name, const std::string& content) const {
+  const std::string path = mDir + "/" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
 void SandboxFixture::addPciFunction(uint64_t ecamBase, int bus, int device, int function,
                                     const std::vector<uint8_t>& header) const {
   char name[16];
@@ -316,6 +322,25 @@ int TmuxSession::programPid(const std::string& binary) const {
     std::istringstream children(readFile("/proc/" + pid + "/task/" + pid + "/children"));
     for (std::string child; children >> child;) {
       pending.push_back(child);
+    }
+  }
+  return -1;
+}
+
+int TmuxSession::openFlags(int pid, const std::string& path) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", error)) {
+    if (std::filesystem::read_symlink(fd.path(), error).string() != path) {
+      continue;
+    }
+    std::istringstream info(readFile(process + "/fdinfo/" + fd.path().filename().string()));
+    for (std::string field; info >> field;) {
+      if (field == "flags:") {
+        std::string octal;
+        info >> octal;
+        return static_cast<int>(std::stol(octal, nullptr, 8));
+      }
     }
   }
   return -1;

@@ -23,6 +23,9 @@ class SandboxFixture {
   // An MCFG table whose first window starts at `base`, for --mcfg; its length field says
   // `length` bytes (60: the header and one allocation entry).
   std::string writeMcfg(uint64_t base, uint32_t length = 60) const;
+  // A file of the test's own (a memory map for --iomem, a kernel configuration for
+  // --kernel-config); its path.
+  std::string writeFile(const std::string& name, const std::string& content) const;
   // A function in the PCI tree, its 64-byte header at its ECAM address in the image.
   void addPciFunction(uint64_t ecamBase, int bus, int device, int function,
                       const std::vector<uint8_t>& header) const;
@@ -96,6 +99,9 @@ class TmuxSession {
   std::string paneModes() const;
   // The process running `binary` below the pane, or -1.
   int programPid(const std::string& binary) const;
+  // The open flags (as /proc/PID/fdinfo gives them) with which the process `pid` holds `path`
+  // open, or -1.
+  static int openFlags(int pid, const std::string& path);
 
  private:
   std::string tmux(const std::string& arguments) const;

@@ -34,6 +34,8 @@ TEST(StartUp, OptionsPrivilegesAndTheMemoryDevice) {
       {"bad option before version", "", "-x -v", 1, "",
        MEMQUILL_BINARY ": invalid option -- 'x'\n"},
       {"no root", "--user nobody", "", 1, "", kRootMessage},
+      {"read-only, no root", "--user nobody", "-r", 1, "", kRootMessage},
+      {"version before read-only", "", "-v -r", 0, kVersionText, ""},
       {"no root, with an argument", "--user nobody", "somefile", 1, "", kRootMessage},
       {"no memory device", "--no-mem", "", 1, "", kDeviceMessage},
   };

@@ -33,6 +33,7 @@ done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libc6' || fail "package dependencies"
+field Depends | grep -q 'zlib1g' || fail "package dependencies: no zlib1g, which unpacks /proc/config.gz"
 [ "$(field Maintainer)" = "memquill developers <maintainers@memquill.org>" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Homepage)" = "https://memquill.org" ] || fail "Homepage: $(field Homepage)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no extended description: $(field Description)"
