@@ -48,7 +48,7 @@ void ChangeValueModal::changeValue() {
     return;
   }
   const std::optional<uint64_t> value = parseHex(mValue);
-  if (!value || mValue.size() > valueDigits()) {
+  if (!value) {
     showMessage("The value to be written is not a Hex value. Please enter a valid value.");
     return;
   }

@@ -19,7 +19,7 @@ constexpr KeyHelp kKeys[] = {
     {"F1", "anywhere", "this list of keys"},
     {"F2", "a page", "put the focus in the address field"},
     {"F3", "a page", "units of 8, 16, 32, 64 bits (PCI page: up to 32)"},
-    {"F5", "a page", "read the table again; changed units are underlined"},
+    {"F5", "a page", "read the table again; changes are underlined"},
     {"F6", "a page", "watch the table: read it every second, or stop"},
     {"F7", "anywhere", "this run's writes, and undo the last"},
     {"Page Up / Down", "a page", "the previous / next 0x100 bytes"},

@@ -146,51 +146,47 @@ Component MainScreen::pageMenu() {
   return menu | border;
 }
 
-// F1 lists the keys and F7 the writes of this run over whatever is shown, but beneath a
-// message, which keeps the keys.
+// F1 lists the keys over whatever is shown but a message, which keeps the keys. F7 lists the
+// writes over a page only: an undo must not change memory under a dialog that shows it.
 bool MainScreen::openDialogKey(const Event& event) {
-  bool* shown = nullptr;
-  if (event == Event::F1) {
-    shown = sharedState.showHelpModal;
-  } else if (event == Event::F7) {
-    shown = sharedState.showWriteLogModal;
+  if (event == Event::F1 && !*sharedState.showMessageModal) {
+    *sharedState.showHelpModal = true;
+    return true;
   }
-  if (shown == nullptr || *sharedState.showMessageModal) {
-    return false;
+  if (event == Event::F7 && !topDialog()) {
+    *sharedState.showWriteLogModal = true;
+    return true;
   }
-  *shown = true;
-  return true;
+  return false;
 }
 
 Event MainScreen::watchTick() { return Event::Special("memquill:watch-tick"); }
 
 bool MainScreen::watching() const {
-  const auto tables = this->tables();
-  return std::any_of(tables.begin(), tables.end(),
-                     [](const DataView* table) { return table->isWatching(); });
+  const DataView* table = shownTable();
+  return table != nullptr && table->isWatching();
 }
 
-// Watched tables read again, but not under a dialog: it may be about to write there.
+// Only the table in view is read: a change is marked where the user sees it, and a register
+// that clears when read is not read behind the user's back. Not under a dialog either: it
+// may be about to write there.
 bool MainScreen::tick(const Event& event) {
   if (event != watchTick()) {
     return false;
   }
-  if (!topDialog()) {
-    for (DataView* table : tables()) {
-      if (table->isWatching()) {
-        table->watchTick();
-      }
-    }
+  DataView* table = shownTable();
+  if (table != nullptr && table->isWatching() && !topDialog()) {
+    table->watchTick();
   }
   return true;
 }
 
-std::vector<DataView*> MainScreen::tables() const {
-  std::vector<DataView*> tables{&mMemory->dataView()};
-  if (mPci) {
-    tables.push_back(&mPci->dataView());
+DataView* MainScreen::shownTable() const {
+  const Component page = mPages->ActiveChild();
+  if (page == mMemoryPage) {
+    return &mMemory->dataView();
   }
-  return tables;
+  return page == mPciSlot && mPci ? &mPci->dataView() : nullptr;
 }
 
 // The PCI page reads the ECAM window and the Map page its files: not before the user asks.

@@ -39,7 +39,7 @@ class MainScreen {
 
   // The event that reads the watched tables again; nothing a terminal sends looks like it.
   static ftxui::Event watchTick();
-  // Whether a table is watched, so that ticks are wanted.
+  // Whether the table in view is watched, so that ticks are wanted.
   bool watching() const;
 
  private:
@@ -57,7 +57,7 @@ class MainScreen {
   ftxui::Component shownLayer() const;
   bool openDialogKey(const ftxui::Event& event);
   bool tick(const ftxui::Event& event);
-  std::vector<DataView*> tables() const;
+  DataView* shownTable() const;
 
   std::vector<std::string> mPageNames{" Memory "};
   int mSelectedPage = 0;

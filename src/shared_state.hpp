@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "utils/pci_discovery.hpp"
-#include "utils/write_log.hpp"
+#include "write_log.hpp"
 
 class DataView;
 

@@ -11,7 +11,7 @@
 #include "shared_state.hpp"
 #include "utils/hex.hpp"
 #include "utils/physical_memory.hpp"
-#include "utils/write_log.hpp"
+#include "write_log.hpp"
 
 using namespace ftxui;
 
@@ -57,22 +57,20 @@ void WriteLogModal::showList() {
 }
 
 void WriteLogModal::askUndo() {
-  if (!undoTarget(*sharedState.writeLog)) {
+  const std::optional<size_t> target = undoTarget(*sharedState.writeLog);
+  if (!target) {
     showMessage("There is no write of this run left to undo.");
     return;
   }
+  mTarget = *target;
   mStep = 1;
   mCancelButton->TakeFocus();
 }
 
 void WriteLogModal::undo() {
   auto& log = *sharedState.writeLog;
-  const std::optional<size_t> target = undoTarget(log);
   showList();
-  if (!target) {
-    return;
-  }
-  WriteRecord& undone = log[*target];
+  WriteRecord& undone = log[mTarget];
   writePhysicalUnit(*sharedState.memFd, undone.address, undone.width, undone.before, MEMQUILL_HERE);
   undone.undone = true;
   DataView* table = undone.table;
@@ -88,7 +86,7 @@ Element WriteLogModal::drawList() const {
     lines.push_back(text(" Nothing written yet."));
   }
   for (size_t shown = 0; shown < log.size() && shown < kShownWrites; ++shown) {
-    lines.push_back(text(" " + describeWrite(log[log.size() - 1 - shown]) + " "));
+    lines.push_back(text(describeWrite(log[log.size() - 1 - shown])));
   }
   if (log.size() > kShownWrites) {
     lines.push_back(text(" and " + std::to_string(log.size() - kShownWrites) + " older"));
@@ -100,7 +98,7 @@ Element WriteLogModal::draw() {
   Element body;
   Element buttons;
   if (mStep == 1) {
-    const WriteRecord& target = (*sharedState.writeLog)[*undoTarget(*sharedState.writeLog)];
+    const WriteRecord& target = (*sharedState.writeLog)[mTarget];
     const int digits = 2 * static_cast<int>(target.width);
     body =
         vbox({text(" Write 0x" + toHex(target.before, digits) + " back to 0x" +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <ftxui/component/component.hpp>
 
 // The dialog that lists this run's writes, newest first, and undoes the newest one not yet
@@ -26,5 +28,6 @@ class WriteLogModal {
   ftxui::Component mListButtons;
   ftxui::Component mConfirmButtons;
   ftxui::Component mContainer;
-  int mStep = 0;  // 0: the list, 1: the question whether to undo
+  int mStep = 0;       // 0: the list, 1: the question whether to undo
+  size_t mTarget = 0;  // the write the question is about
 };

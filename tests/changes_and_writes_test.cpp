@@ -10,7 +10,7 @@
 #include "main_screen.hpp"
 #include "support/fake_memory.hpp"
 #include "support/screen_text.hpp"
-#include "utils/write_log.hpp"
+#include "write_log.hpp"
 
 using ftxui::Event;
 

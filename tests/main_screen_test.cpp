@@ -410,7 +410,8 @@ TEST_F(MainScreenReadOnlyTest, TheTitleSaysSoAndABytesActivationWritesNothing) {
 TEST(PhysicalMemoryReadOnly, AWriteThroughADeviceOpenedReadOnlyIsRefusedAsFatal) {
   FakeMemory memory{0x1000};
   const int readOnly = open(("/proc/self/fd/" + std::to_string(memory.fd)).c_str(), O_RDONLY);
-  EXPECT_EXIT(writePhysicalUnit(readOnly, 0x10, 1, 0xAA, MEMQUILL_HERE), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(writePhysicalUnit(readOnly, 0x10, 1, 0xAA, MEMQUILL_HERE),
+              ::testing::ExitedWithCode(1),
               "^Error at line [0-9]+, file tests/main_screen_test\\.cpp");
   close(readOnly);
   EXPECT_EQ(memory.peek(0x10), 0);

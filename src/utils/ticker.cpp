@@ -32,17 +32,17 @@ void Ticker::run() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
   std::unique_lock<std::mutex> lock(mMutex);
-  while (!mStopping) {
-    if (!mWanted) {
-      mWake.wait(lock, [this] { return mStopping || mWanted; });
-      continue;
+  for (;;) {
+    mWake.wait(lock, [this] { return mStopping || mWanted; });
+    if (mStopping) {
+      return;
     }
-    // A period from when watching began, then one after each tick.
-    if (mWake.wait_for(lock, mPeriod, [this] { return mStopping || !mWanted; })) {
-      continue;
+    // A period from when watching began, then one after each tick; stopping or the end of
+    // watching cuts it short.
+    if (!mWake.wait_for(lock, mPeriod, [this] { return mStopping || !mWanted; })) {
+      lock.unlock();
+      mTick();
+      lock.lock();
     }
-    lock.unlock();
-    mTick();
-    lock.lock();
   }
 }

@@ -1,4 +1,6 @@
-#include "utils/write_log.hpp"
+#include "write_log.hpp"
+
+#include <cstdio>
 
 #include "utils/hex.hpp"
 
@@ -14,18 +16,19 @@ std::optional<size_t> undoTarget(const std::vector<WriteRecord>& log) {
 std::string describeWrite(const WriteRecord& record) {
   char clock[16] = "--:--:--";
   std::tm local{};
-  if (localtime_r(&record.time, &local) != nullptr) {
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  if (localtime_r(&record.time, &local) == nullptr ||
+      std::strftime(clock, sizeof clock, "%H:%M:%S", &local) == 0) {
+    std::snprintf(clock, sizeof clock, "--:--:--");
   }
   const int digits = 2 * static_cast<int>(record.width);
   std::string bits = std::to_string(8 * record.width) + "-bit";
   bits.insert(0, 6 - bits.size(), ' ');
-  std::string text = std::string(clock) + "  0x" + toHex(record.address, 16) + "  " + bits + "  " +
+  std::string text = std::string(clock) + " 0x" + toHex(record.address, 8) + " " + bits + " " +
                      toHex(record.before, digits) + " -> " + toHex(record.written, digits);
   if (record.undo) {
-    text += "  undo";
+    text += " undo";
   } else if (record.undone) {
-    text += "  undone";
+    text += " undone";
   }
   return text;
 }

@@ -25,5 +25,6 @@ struct WriteRecord {
 // The newest write made by the user (not an undo) that is not undone yet.
 std::optional<size_t> undoTarget(const std::vector<WriteRecord>& log);
 
-// "15:04:05  0x0000000000001000  32-bit  12345678 -> DEADBEEF", with " undo" or " undone".
+// "15:04:05 0x00001000 32-bit 12345678 -> DEADBEEF", with " undo" or " undone": at most
+// 78 characters, what a dialog in the frame holds.
 std::string describeWrite(const WriteRecord& record);
