@@ -133,8 +133,8 @@ TEST_F(WatchAndWriteLogTest, F7ListsTheWritesAndUndoesTheNewestOneNotUndoneAfter
 
   component->OnEvent(Event::F7);
   RenderedScreen listed(component, 80, 24);
-  EXPECT_TRUE(listed.contains("0x0000000000000000  16-bit  015A -> BEEF"));
-  EXPECT_TRUE(listed.contains("0x0000000000000000   8-bit  00 -> 5A"));
+  EXPECT_TRUE(listed.contains("0x00000000 16-bit 015A -> BEEF"));
+  EXPECT_TRUE(listed.contains("0x00000000  8-bit 00 -> 5A"));
   component->OnEvent(Event::Return);  // " Close " has the focus: nothing is undone
   EXPECT_FALSE(memory.showWriteLogModal);
   EXPECT_EQ(memory.peek(0), 0xEF);
@@ -164,20 +164,76 @@ TEST_F(WatchAndWriteLogTest, F7ListsTheWritesAndUndoesTheNewestOneNotUndoneAfter
   EXPECT_EQ(memory.peek(0), 0x00);
 }
 
-TEST(WriteLog, DescribesEachWriteAtItsWidth) {
+// Whatever F7 does while a change-value dialog is open, the writes of a run must undo back to
+// what memory held before the run: each write's "before" is what memory held just before it.
+TEST_F(WatchAndWriteLogTest, UndoingEveryWriteGivesBackTheStartEvenAfterAnUndoUnderAnOpenDialog) {
+  const auto undoLast = [this] {
+    component->OnEvent(Event::F7);
+    component->OnEvent(Event::ArrowLeft);
+    component->OnEvent(Event::Return);  // " Undo last "
+    component->OnEvent(Event::ArrowLeft);
+    component->OnEvent(Event::Return);  // " Undo "
+    component->OnEvent(Event::Escape);
+  };
+  component->OnEvent(Event::ArrowDown);  // the byte at 0, 00
+  writeAtFocus("5A");
+  component->OnEvent(Event::Return);  // a dialog on the byte, which shows 5A
+  undoLast();                         // beneath that dialog: 00 again
+  for (char c : std::string("77")) {
+    component->OnEvent(Event::Character(c));
+  }
+  component->OnEvent(Event::Tab);
+  component->OnEvent(Event::Return);  // " Submit "
+  ASSERT_FALSE(memory.showChangeValueModal);
+  for (int i = 0; i < 4 && !memory.showMessageModal; ++i) {
+    undoLast();
+  }
+  EXPECT_EQ(memory.peek(0), 0x00);
+}
+
+// Every undo mark is on the screen, at every width.
+TEST_F(WatchAndWriteLogTest, TheListShowsTheUndoMarksOfA64BitWrite) {
+  component->OnEvent(Event::ArrowDown);
+  for (int i = 0; i < 3; ++i) {
+    component->OnEvent(Event::F3);
+  }
+  writeAtFocus("1122334455667788");
+  component->OnEvent(Event::F7);
+  component->OnEvent(Event::ArrowLeft);
+  component->OnEvent(Event::Return);
+  component->OnEvent(Event::ArrowLeft);
+  component->OnEvent(Event::Return);  // undone
+  RenderedScreen listed(component, 80, 24);
+  EXPECT_TRUE(listed.contains("-> 1122334455667788 undone")) << listed.text();
+  EXPECT_TRUE(listed.contains("-> 0706050403020100 undo")) << listed.text();
+}
+
+// F1's lines fit the frame.
+TEST_F(WatchAndWriteLogTest, EveryHelpLineIsShownWhole) {
+  component->OnEvent(Event::F1);
+  RenderedScreen help(component, 80, 24);
+  EXPECT_TRUE(help.contains("changes are underlined ")) << help.text();
+}
+
+TEST(WriteLog, DescribesEachWriteAtItsWidthInWhatADialogHolds) {
   const WriteRecord records[] = {
       {0, 0x1000, 1, 0x0, 0x5A, nullptr},
       {0, 0xFEB00010, 4, 0x12345678, 0x9ABCDEF0, nullptr, false, true},
-      {0, 0x8, 8, 0x1, 0x2, nullptr, true},
+      {0, 0x8000000000000008, 8, 0x1, 0x2, nullptr, true},
   };
   const char* expected[] = {
-      "0x0000000000001000   8-bit  00 -> 5A",
-      "0x00000000FEB00010  32-bit  12345678 -> 9ABCDEF0  undone",
-      "0x0000000000000008  64-bit  0000000000000001 -> 0000000000000002  undo",
+      "0x00001000  8-bit 00 -> 5A",
+      "0xFEB00010 32-bit 12345678 -> 9ABCDEF0 undone",
+      "0x8000000000000008 64-bit 0000000000000001 -> 0000000000000002 undo",
   };
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(describeWrite(records[i]).substr(10), expected[i]);
+    EXPECT_EQ(describeWrite(records[i]).substr(9), expected[i]);
   }
+  // The longest there is, a 64-bit write above 4 GiB that was undone: 78 columns.
+  WriteRecord longest = records[2];
+  longest.undo = false;
+  longest.undone = true;
+  EXPECT_EQ(describeWrite(longest).size(), 78U);
 }
 
 }  // namespace

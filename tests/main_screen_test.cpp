@@ -244,6 +244,26 @@ TEST_F(MainScreenPciTest, ChoosingAPageWithReturnOrAClickGoesIntoIt) {
   EXPECT_NE(toolRow().find("0x0000000000000100"), std::string::npos) << toolRow();
 }
 
+// A watched table the user cannot see is not read: the first time a change is on the screen,
+// it is marked as changed.
+TEST_F(MainScreenPciTest, AChangeFirstShownAfterComingBackToAWatchedPageIsMarked) {
+  component->OnEvent(Event::F6);          // the Memory page's table at 0
+  component->OnEvent(Event::ArrowUp);     // to the menu
+  component->OnEvent(Event::ArrowRight);  // " PCI "
+  component->OnEvent(Event::Return);
+  memory.poke(0x20, 0x99);
+  component->OnEvent(MainScreen::watchTick());
+  component->OnEvent(MainScreen::watchTick());
+  component->OnEvent(Event::ArrowUp);
+  component->OnEvent(Event::ArrowUp);
+  component->OnEvent(Event::ArrowLeft);  // " Memory " again
+  RenderedScreen back(component, 80, 24);
+  ASSERT_EQ(back.cells(2, 9, 12), " 0x00000020 ");
+  if (back.cells(15, 9, 2) == "99") {
+    EXPECT_TRUE(back.pixelAt(15, 9).bold && back.pixelAt(15, 9).underlined) << back.text();
+  }
+}
+
 class MainScreenFarPciTest : public MainScreenPciTest {
  protected:
   MainScreenFarPciTest() : MainScreenPciTest(0x80000000) {}

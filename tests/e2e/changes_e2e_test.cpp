@@ -70,6 +70,34 @@ TEST_F(ChangesE2E, F6ShowsAChangeWithinTwoSecondsAndReadsNothingOnceStopped) {
   quit();
 }
 
+// The watch ticker posts to the loop from a thread of its own while the loop drops and makes
+// its way in for a suspend, a resume and the end.
+TEST_F(ChangesE2E, AWatchedTableSurvivesCtrlZAndFgAndQuitsAtOnce) {
+  session =
+      std::make_unique<TmuxSession>("PS1='shell$ ' bash --norc --noprofile -i", sandbox.dir());
+  ASSERT_TRUE(session->waitFor("shell$")) << session->screen();
+  session->type(sandbox.command("", ""));
+  session->keys({"Enter"});
+  ASSERT_TRUE(session->waitFor("0x000000F0")) << session->screen();
+  session->keys({"F6"});
+  ASSERT_TRUE(session->waitFor("watching")) << session->screen();
+  for (int round = 0; round < 3; ++round) {
+    session->keys({"C-z"});
+    ASSERT_TRUE(session->waitFor("Stopped")) << session->screen();
+    session->type("clear; fg");
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("watching")) << session->screen();
+  }
+  sandbox.setImageByte(0x42, 0xE1);
+  EXPECT_TRUE(session->waitFor("  0x00000040  40  41  E1", std::chrono::seconds(2)))
+      << session->screen();
+  session->keys({"F10"});
+  ASSERT_TRUE(session->waitForGone("memquill v1.0.0")) << session->screen();
+  session->type("echo status=$?");
+  session->keys({"Enter"});
+  EXPECT_TRUE(session->waitFor("status=0")) << session->screen();
+}
+
 TEST_F(ChangesE2E, F7ListsAWriteAndUndoesItAfterAsking) {
   start();
   session->keys({"Down", "Down", "Right", "Enter"});  // the byte at 0x11
@@ -80,13 +108,13 @@ TEST_F(ChangesE2E, F7ListsAWriteAndUndoesItAfterAsking) {
   ASSERT_EQ(sandbox.imageByte(0x11), 0x5A);
 
   session->keys({"F7"});
-  ASSERT_TRUE(session->waitFor("0x0000000000000011   8-bit  11 -> 5A")) << session->screen();
+  ASSERT_TRUE(session->waitFor("0x00000011  8-bit 11 -> 5A")) << session->screen();
   session->keys({"Left", "Enter"});  // " Undo last "
   ASSERT_TRUE(session->waitFor(" Write 0x11 back to 0x00000011 (8-bit)?")) << session->screen();
   EXPECT_EQ(sandbox.imageByte(0x11), 0x5A);  // nothing before the answer
   session->keys({"Left", "Enter"});          // " Undo "
-  ASSERT_TRUE(session->waitFor("0x0000000000000011   8-bit  5A -> 11  undo")) << session->screen();
-  EXPECT_TRUE(session->waitFor("0x0000000000000011   8-bit  11 -> 5A  undone"));
+  ASSERT_TRUE(session->waitFor("0x00000011  8-bit 5A -> 11 undo")) << session->screen();
+  EXPECT_TRUE(session->waitFor("0x00000011  8-bit 11 -> 5A undone"));
   EXPECT_EQ(sandbox.imageByte(0x11), 0x11);
   session->keys({"Escape"});
   ASSERT_TRUE(session->waitForGone("Writes of this run")) << session->screen();
