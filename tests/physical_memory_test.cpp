@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include <ftxui/component/component.hpp>
+#include <ftxui/component/event.hpp>
+
+#include "main_screen.hpp"
 #include "support/fake_memory.hpp"
 #include "utils/physical_memory.hpp"
 
@@ -34,6 +39,38 @@ TEST(PhysicalMemory, UnitsOfEachWidthAreReadAcrossAPageEndAndWrittenAlone) {
     EXPECT_EQ(memory.peek(at - 1), FakeMemory::patternByte(at - 1)) << width;
     memory.fillPattern(0x1000, 0x2000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's own road to the device, for tests/access/access_width_test.sh to trace: the
+// Memory page's table at 0 at each width, a 64-bit write through the change-value dialog and
+// its undo through F7, each followed by the table's read.
+TEST(PhysicalMemory, TheScreenReadsAndWritesThroughUnitsOfItsWidth) {
+  FakeMemory memory{0x1000};
+  memory.fillPattern(0, 0x1000);
+  MainScreen mainScreen;
+  auto component = mainScreen.getComponent();
+  for (int i = 0; i < 3; ++i) {
+    component->OnEvent(ftxui::Event::F3);
+  }
+  component->OnEvent(ftxui::Event::ArrowDown);  // into the table: the unit at 0
+  component->OnEvent(ftxui::Event::ArrowDown);  // the unit at 0x10
+  component->OnEvent(ftxui::Event::Return);
+  for (const char digit : std::string("0123456789ABCDEF")) {
+    component->OnEvent(ftxui::Event::Character(digit));
+  }
+  component->OnEvent(ftxui::Event::Tab);
+  component->OnEvent(ftxui::Event::Return);  // " Submit "
+  EXPECT_EQ(memory.peek(0x10), 0xEF);
+  component->OnEvent(ftxui::Event::F7);
+  component->OnEvent(ftxui::Event::ArrowLeft);
+  component->OnEvent(ftxui::Event::Return);  // " Undo last "
+  component->OnEvent(ftxui::Event::ArrowLeft);
+  component->OnEvent(ftxui::Event::Return);  // " Undo "
+  EXPECT_EQ(memory.peek(0x10), FakeMemory::patternByte(0x10));
 }
 
 }  // namespace

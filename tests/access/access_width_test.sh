@@ -7,6 +7,8 @@
 #     each width calls exactly the routine of that width, once per unit, in ascending address
 #     order, and nothing else: 256 byte loads, 128 16-bit, 64 32-bit, 32 64-bit loads, then
 #     one store of each width.
+#  3. The same for the screen's road: the Memory page's table at each width (F3), a 64-bit
+#     write through the change-value dialog and its undo (F7), each read again after.
 set -euo pipefail
 binary=$1 unit_tests=$2
 status=0
@@ -40,23 +42,41 @@ trap 'rm -f "$script"' EXIT
   done
   echo 'run'
 } >"$script"
-trace=$(gdb -batch -nx -x "$script" --args "$unit_tests" \
-          --gtest_filter=PhysicalMemory.UnitsOfEachWidthAreReadAcrossAPageEndAndWrittenAlone 2>&1 |
-        grep -E '^(load|store)[0-9]+ [0-9a-f]+$')
+# The routine and page offset of every device access the test `$1` makes, in order.
+trace() {
+  gdb -batch -nx -x "$script" --args "$unit_tests" "--gtest_filter=PhysicalMemory.$1" 2>&1 |
+    grep -E '^(load|store)[0-9]+ [0-9a-f]+$'
+}
+# One load of `bytes` per unit of a 256-byte table from page offset `start`.
+table() {
+  local bytes=$1 start=$2 k
+  for ((k = 0; k < 256 / bytes; k++)); do
+    printf 'load%d %x\n' $((8 * bytes)) $(((start + k * bytes) & 0xFFF))
+  done
+}
+compare() {
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: the accesses the debugger saw differ from one per unit, ascending:" >&2
+    diff <(echo "$2") <(echo "$3") | head -20 >&2
+    status=1
+  fi
+}
 
 expected=$(
-  for bytes in 1 2 4 8; do
-    for ((k = 0; k < 256 / bytes; k++)); do
-      printf 'load%d %x\n' $((8 * bytes)) $(((0xF80 + k * bytes) & 0xFFF))
-    done
-  done
+  for bytes in 1 2 4 8; do table "$bytes" 0xF80; done
   for bytes in 1 2 4 8; do
     printf 'store%d %x\n' $((8 * bytes)) $((0x1000 - bytes))
   done
 )
-if [ "$trace" != "$expected" ]; then
-  echo "FAIL: the accesses the debugger saw differ from one per unit, ascending:" >&2
-  diff <(echo "$expected") <(echo "$trace") | head -20 >&2
-  status=1
-fi
+compare "physical memory" "$expected" \
+  "$(trace UnitsOfEachWidthAreReadAcrossAPageEndAndWrittenAlone)"
+
+expected=$(
+  for bytes in 1 2 4 8; do table "$bytes" 0; done
+  for write in 1 2; do  # the dialog's write, then the undo, each with the table's read
+    printf 'store64 10\n'
+    table 8 0
+  done
+)
+compare "the screen" "$expected" "$(trace TheScreenReadsAndWritesThroughUnitsOfItsWidth)"
 exit "$status"
