@@ -7,6 +7,7 @@
 #include <ftxui/dom/elements.hpp>
 
 #include "change_value_modal.hpp"
+#include "devices.hpp"
 #include "memory.hpp"
 #include "message_modal.hpp"
 #include "pci.hpp"
@@ -20,8 +21,6 @@
 using namespace ftxui;
 
 namespace {
-
-constexpr int kPciPage = 1;
 
 // The Linux console and tmux send Home and End as "ESC [1~" and "ESC [4~", which the
 // library does not know; give the fields the keys the user pressed.
@@ -55,9 +54,13 @@ MainScreen::MainScreen()
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
       mMessageModal(std::make_unique<MessageModal>()),
-      mPages(Container::Tab({mMemory->getComponent()}, &mSelectedPage)) {
+      mPages(Container::Tab({}, &mSelectedPage)),
+      mPciSlot(Container::Stacked({})),
+      mDevicesSlot(Container::Stacked({})) {
+  mMemoryPage = addPage(" Memory ", mMemory->getComponent());
   if (pciOffered()) {
-    mPageNames.emplace_back(" PCI ");
+    mPciPage = addPage(" PCI ", mPciSlot);
+    mDevicesPage = addPage(" Devices ", mDevicesSlot);
   }
   mMenu = pageMenu();
   mLayout = Container::Vertical({mMenu, mPages});
@@ -89,16 +92,59 @@ Component MainScreen::getComponent() {
          size(WIDTH, EQUAL, 80) | size(HEIGHT, EQUAL, 24) | center;
 }
 
+int MainScreen::addPage(const std::string& name, Component page) {
+  mPageNames.push_back(name);
+  mPages->Add(std::move(page));
+  return static_cast<int>(mPageNames.size()) - 1;
+}
+
+// The PCI and Devices pages read the ECAM window: not before the user asks for them.
+void MainScreen::buildChosenPage() {
+  if (mSelectedPage == mPciPage) {
+    pciPage();
+  } else if (mSelectedPage == mDevicesPage) {
+    devicesPage();
+  }
+}
+
+PCI& MainScreen::pciPage() {
+  if (!mPci) {
+    mPci = std::make_unique<PCI>(
+        ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
+    mPciSlot->Add(mPci->getComponent());
+  }
+  return *mPci;
+}
+
+Devices& MainScreen::devicesPage() {
+  if (!mDevices) {
+    Devices::Targets targets{
+        [this](uint64_t address) {
+          mMemory->showAt(address);
+          showPage(mMemoryPage);
+        },
+        [this](size_t function, uint64_t address) {
+          pciPage().showFunction(function, address);
+          showPage(mPciPage);
+        },
+    };
+    mDevices = std::make_unique<Devices>(std::move(targets));
+    mDevicesSlot->Add(mDevices->getComponent());
+  }
+  return *mDevices;
+}
+
+// Another page leads here: the menu follows, and the keys go to the page.
+void MainScreen::showPage(int page) {
+  mSelectedPage = page;
+  mFocusedPageEntry = page;
+  mPages->TakeFocus();
+}
+
 Component MainScreen::pageMenu() {
   MenuOption option = MenuOption::Horizontal();
-  // The PCI page reads the ECAM window: not before the user asks for it.
-  option.on_change = [this] {
-    if (mSelectedPage == kPciPage && !mPci) {
-      mPci = std::make_unique<PCI>(
-          ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
-      mPages->Add(mPci->getComponent());
-    }
-  };
+  option.focused_entry = &mFocusedPageEntry;
+  option.on_change = [this] { buildChosenPage(); };
   // Choosing a page (Return or a click) goes into it, where its keys work at once.
   option.on_enter = [this] { mPages->TakeFocus(); };
   auto menu = withAfterEvent(Menu(&mPageNames, &mSelectedPage, option),

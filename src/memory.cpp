@@ -34,6 +34,11 @@ Component Memory::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
 }
 
+void Memory::showAt(uint64_t address) {
+  // A region's registers: where the table's unit width is set for them once it has widths.
+  page_navigation::showAddress(navigation(), address);
+}
+
 page_navigation::Target Memory::navigation() {
   return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get()};
 }

@@ -20,6 +20,9 @@ class Memory {
 
   ftxui::Component getComponent();
 
+  // Shows the table at `address`, as a move to it would: for a region another page leads to.
+  void showAt(uint64_t address);
+
  private:
   page_navigation::Target navigation();
   ftxui::Element draw();

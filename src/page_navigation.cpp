@@ -59,6 +59,11 @@ void refresh(const Target& target) {
   showTableAddress(target);
 }
 
+void showAddress(const Target& target, uint64_t address) {
+  target.view->setAddress(address);
+  showTableAddress(target);
+}
+
 ftxui::Component button(const std::string& label, void (*action)(const Target&), Target target) {
   return ftxui::Button(
       label, [action, target] { action(target); }, SimpleButton());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ void next(const Target& target);
 
 // Reads the table again; a half-typed address gives way to the table's.
 void refresh(const Target& target);
+
+// Moves the table to `address`, the field following, for a page that another leads into.
+void showAddress(const Target& target, uint64_t address);
 
 // A page button (the pages' SimpleButton look) that runs one of the actions above.
 ftxui::Component button(const std::string& label, void (*action)(const Target&), Target target);
