@@ -30,8 +30,8 @@ struct FunctionReading {
   std::string driver;                    // the bound driver, empty when none is
 };
 
-// Fields of a capability wrap at this width (the page's box is 78 columns wide).
-inline constexpr size_t kDetailWidth = 76;
+// Long lines wrap at this width: the page's box is 78 columns wide, less the margin before a line.
+inline constexpr size_t kDetailWidth = 77;
 
 std::vector<DetailLine> detailLines(const FunctionReading& reading, const PciIds* ids);
 
