@@ -28,7 +28,9 @@ class Devices {
     std::function<void(size_t function, uint64_t address)> showConfiguration;
   };
 
-  explicit Devices(Targets targets, const std::vector<std::string>& idsPaths = kPciIdsPaths,
+  explicit Devices(Targets targets,
+                   const std::vector<std::string>& idsPaths = {kPciIdsPaths.begin(),
+                                                               kPciIdsPaths.end()},
                    std::string devicesDir = kPciDevicesDir);
   ~Devices();
 

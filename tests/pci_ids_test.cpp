@@ -84,7 +84,7 @@ TEST(PciIds, AMalformedDatabaseCostsOnlyTheNamesItCannotRead) {
 }
 
 TEST(PciIds, IndexesTheInstalledDatabase) {
-  const PciIdsFile file = readPciIdsFile(kPciIdsPaths);
+  const PciIdsFile file = readPciIdsFile({kPciIdsPaths.begin(), kPciIdsPaths.end()});
   if (file.path.empty()) {
     GTEST_SKIP() << "pci.ids is not installed";
   }

@@ -1,5 +1,6 @@
 #include "pci/capabilities.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -55,15 +56,15 @@ std::string powerOfTwo(unsigned n, unsigned largest, unsigned unit, const char* 
 
 Fields powerManagement(const ConfigSpace& space, size_t at) {
   constexpr std::array<const char*, 4> kStates = {"D0", "D1", "D2", "D3hot"};
-  const uint16_t capabilities = space.u16(at + 2);
+  const uint16_t pmc = space.u16(at + 2);
   const uint16_t control = space.u16(at + 4);
   return {
-      "version " + std::to_string(capabilities & 7),
+      "version " + std::to_string(pmc & 7),
       std::string("power state ") + kStates[control & 3],
       (control >> 8 & 1) != 0 ? "PME enabled" : "PME disabled",
       (control >> 15 & 1) != 0 ? "PME status set" : "PME status clear",
-      "PME from " + setBitNames(capabilities >> 11,
-                                {{0, "D0"}, {1, "D1"}, {2, "D2"}, {3, "D3hot"}, {4, "D3cold"}}),
+      "PME from " +
+          setBitNames(pmc >> 11, {{0, "D0"}, {1, "D1"}, {2, "D2"}, {3, "D3hot"}, {4, "D3cold"}}),
   };
 }
 
@@ -144,12 +145,12 @@ std::string link(uint32_t speedAndWidth) {
 }
 
 Fields pciExpress(const ConfigSpace& space, size_t at) {
-  const uint16_t capabilities = space.u16(at + 2);
-  const unsigned type = capabilities >> 4 & 0xF;
+  const uint16_t flags = space.u16(at + 2);
+  const unsigned type = flags >> 4 & 0xF;
   const uint32_t deviceCapabilities = space.u32(at + 0x04);
   const uint16_t deviceControl = space.u16(at + 0x08);
   Fields fields{
-      "version " + std::to_string(capabilities & 0xF),
+      "version " + std::to_string(flags & 0xF),
       "type " + portType(type),
       "max payload " + powerOfTwo(deviceControl >> 5 & 7, 5, 128, " bytes") + " (supported " +
           powerOfTwo(deviceCapabilities & 7, 5, 128, " bytes") + ")",
@@ -160,7 +161,7 @@ Fields pciExpress(const ConfigSpace& space, size_t at) {
     fields.push_back("link capable " + link(space.u32(at + 0x0C)) + ", status " +
                      link(space.u16(at + 0x12)));
   }
-  if ((capabilities >> 8 & 1) != 0) {
+  if ((flags >> 8 & 1) != 0) {
     fields.push_back("slot " + std::to_string(space.u32(at + 0x14) >> 19));
   }
   return fields;
@@ -170,9 +171,12 @@ Fields vendorSpecific(const ConfigSpace& space, size_t at) {
   return {"length " + std::to_string(space.u8(at + 2)) + " bytes"};
 }
 
+// (cppcheck misses the reads through the pointer find_if returns.)
 struct Decoder {
   uint8_t id;
+  // cppcheck-suppress unusedStructMember
   Fields (*decode)(const ConfigSpace&, size_t);
+  // cppcheck-suppress unusedStructMember
   size_t length;  // bytes the decoded fields need; MSI's depends on its width
 };
 
@@ -185,17 +189,16 @@ constexpr std::array<Decoder, 5> kDecoders = {{
 }};
 
 Fields decodeFields(const ConfigSpace& space, size_t at, uint8_t id) {
-  for (const Decoder& decoder : kDecoders) {
-    if (decoder.id != id) {
-      continue;
-    }
-    const size_t length = id == 0x05 && !msi64(space, at) ? 0x0A : decoder.length;
-    if (!space.holds(at, length)) {
-      return {"runs past the end of the space"};
-    }
-    return decoder.decode(space, at);
+  const auto* decoder = std::find_if(kDecoders.begin(), kDecoders.end(),
+                                     [id](const Decoder& known) { return known.id == id; });
+  if (decoder == kDecoders.end()) {
+    return {};
   }
-  return {};
+  const size_t length = id == 0x05 && !msi64(space, at) ? 0x0A : decoder->length;
+  if (!space.holds(at, length)) {
+    return {"runs past the end of the space"};
+  }
+  return decoder->decode(space, at);
 }
 
 }  // namespace
@@ -215,10 +218,9 @@ CapabilityList capabilities(const ConfigSpace& space) {
 }
 
 size_t findCapability(const ConfigSpace& space, uint8_t id) {
-  for (const size_t at : walkList(space, firstPointer(space), kRules, nextPointer).offsets) {
-    if (space.u8(at) == id) {
-      return at;
-    }
-  }
-  return 0;
+  const std::vector<size_t> offsets =
+      walkList(space, firstPointer(space), kRules, nextPointer).offsets;
+  const auto found = std::find_if(offsets.begin(), offsets.end(),
+                                  [&space, id](size_t at) { return space.u8(at) == id; });
+  return found != offsets.end() ? *found : 0;
 }

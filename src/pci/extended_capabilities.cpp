@@ -1,5 +1,6 @@
 #include "pci/extended_capabilities.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -201,7 +202,7 @@ Fields resizableBar(const ConfigSpace& space, size_t at) {
     return {"runs past the end of the space"};
   }
   Fields fields;
-  for (unsigned i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const uint32_t control = space.u32(at + 8 + 8 * i);
     fields.push_back("BAR" + std::to_string(control & 7) + " size " + barSize(control >> 8 & 0x3F) +
                      ", supported " + supportedSizes(space.u32(at + 4 + 8 * i)));
@@ -248,10 +249,13 @@ Fields vendorSpecific(const ConfigSpace& space, size_t at) {
           ", length " + std::to_string(header >> 20) + " bytes"};
 }
 
+// (cppcheck misses the reads through the pointer find_if returns.)
 struct Decoder {
   uint16_t id;
+  // cppcheck-suppress unusedStructMember
   Fields (*decode)(const ConfigSpace&, size_t);
-  size_t length;
+  // cppcheck-suppress unusedStructMember
+  size_t length;  // bytes the decoded fields need
 };
 
 constexpr std::array<Decoder, 10> kDecoders = {{
@@ -268,13 +272,13 @@ constexpr std::array<Decoder, 10> kDecoders = {{
 }};
 
 Fields decodeFields(const ConfigSpace& space, size_t at, uint16_t id) {
-  for (const Decoder& decoder : kDecoders) {
-    if (decoder.id == id) {
-      return space.holds(at, decoder.length) ? decoder.decode(space, at)
-                                             : Fields{"runs past the end of the space"};
-    }
+  const auto* decoder = std::find_if(kDecoders.begin(), kDecoders.end(),
+                                     [id](const Decoder& known) { return known.id == id; });
+  if (decoder == kDecoders.end()) {
+    return {};
   }
-  return {};
+  return space.holds(at, decoder->length) ? decoder->decode(space, at)
+                                          : Fields{"runs past the end of the space"};
 }
 
 }  // namespace

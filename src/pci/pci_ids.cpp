@@ -1,7 +1,6 @@
 #include "pci/pci_ids.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -66,10 +65,7 @@ PciIds::PciIds(std::string text) : mText(std::move(text)) {
 void PciIds::index() {
   size_t begin = 0;
   while (begin < mText.size()) {
-    const void* newline = std::memchr(mText.data() + begin, '\n', mText.size() - begin);
-    const size_t end = newline != nullptr
-                           ? static_cast<size_t>(static_cast<const char*>(newline) - mText.data())
-                           : mText.size();
+    const size_t end = std::min(mText.find('\n', begin), mText.size());
     addLine(begin, end);
     begin = end + 1;
   }

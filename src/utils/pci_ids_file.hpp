@@ -1,12 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 // Where distributions install the PCI ID database: Debian's pci.ids package, then others'.
-inline const std::vector<std::string> kPciIdsPaths = {"/usr/share/misc/pci.ids",
-                                                      "/usr/share/hwdata/pci.ids"};
+inline constexpr std::array<const char*, 2> kPciIdsPaths = {"/usr/share/misc/pci.ids",
+                                                            "/usr/share/hwdata/pci.ids"};
 
 // The database is about 1.3 MiB; a file past this is not taken for it.
 inline constexpr size_t kPciIdsLargest = size_t{16} << 20;

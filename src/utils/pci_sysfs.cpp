@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kLongestResourceText = 16 * 1024;
+constexpr size_t kLongestResourceText = size_t{16} << 10;
 
 // "DEVICES/0000:bb:dd.f/LEAF", in sysfs's lower-case spelling.
 std::string functionPath(const std::string& devicesDir, const PciDeviceEntry& entry,
@@ -45,12 +45,13 @@ std::optional<std::string> resourceText(const std::string& devicesDir,
     return std::nullopt;
   }
   struct stat status = {};
-  std::optional<std::string> text;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    text.emplace(kLongestResourceText, '\0');
-    const ssize_t length = read(fd, text->data(), text->size());
-    text->resize(length > 0 ? static_cast<size_t>(length) : 0);
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::nullopt;
   }
+  std::string text(kLongestResourceText, '\0');
+  const ssize_t length = read(fd, text.data(), text.size());
   close(fd);
+  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
   return text;
 }

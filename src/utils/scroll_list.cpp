@@ -12,7 +12,7 @@ using namespace ftxui;
 namespace {
 constexpr size_t kWheelStep = 3;
 constexpr int kLeastWidth = 77;
-}
+}  // namespace
 
 ScrollList::ScrollList(int rows, std::function<size_t()> count,
                        std::function<std::string(size_t)> line,
