@@ -4,16 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-// Reads at most `largest` + 1 bytes, so that a file that grows past the limit is seen to.
-bool readAll(int fd, std::string& text, size_t largest) {
-  text.resize(largest + 1);
+// Reads the file into a text of its expected size, growing it for a file that grows, up to
+// `largest` + 1 bytes: one more is a file past the limit.
+bool readAll(int fd, std::string& text, size_t expected, size_t largest) {
+  text.resize(std::min(expected, largest) + 1);
   size_t done = 0;
-  while (done < text.size()) {
+  for (;;) {
+    if (done == text.size()) {
+      if (done > largest) {
+        break;
+      }
+      text.resize(std::min(2 * done, largest + 1));
+    }
     const ssize_t length = read(fd, text.data() + done, text.size() - done);
     if (length < 0 && errno == EINTR) {
       continue;
@@ -38,8 +46,7 @@ void readFile(int fd, PciIdsFile& file, size_t largest) {
     file.refusal = tooLarge;
     return;
   }
-  file.text.reserve(static_cast<size_t>(status.st_size) + 1);
-  if (!readAll(fd, file.text, largest)) {
+  if (!readAll(fd, file.text, static_cast<size_t>(status.st_size), largest)) {
     file.text.clear();
     file.text.shrink_to_fit();
     file.refusal = tooLarge;
