@@ -67,6 +67,10 @@ void Devices::showList() {
 }
 
 bool Devices::handleKey(const Event& event) {
+  // A click made on one view lands on nothing in the other: the controls' boxes are old.
+  if (event.is_mouse() && mView != mDrawnView) {
+    return true;
+  }
   if (event == Event::F5) {
     if (mView == kListView) {
       mList->reread();
@@ -83,6 +87,7 @@ bool Devices::handleKey(const Event& event) {
 }
 
 Element Devices::draw() {
+  mDrawnView = mView;
   if (mView == kDetailsView) {
     return mDetailsComponent->Render();
   }

@@ -47,6 +47,7 @@ class Devices {
   std::unique_ptr<DeviceList> mList;
   std::unique_ptr<DeviceDetails> mDetails;
   int mView = 0;
+  int mDrawnView = 0;
   ftxui::Component mListComponent;
   ftxui::Component mDetailsComponent;
   ftxui::Component mContainer;

@@ -137,7 +137,11 @@ TEST_F(DevicesPageTest, WithoutTheDatabaseTheFirstLineSaysSoAndIdsShowInHexadeci
 
 TEST_F(DevicesPageTest, ReturnOpensTheDetailsAndEscapeOrBackReturnsToTheSameLine) {
   openWithNames();
+  row(0);
   keys({Event::ArrowDown, Event::Return});
+  // A click made on the list lands on nothing of the details not drawn yet: not on " Back ",
+  // whose box is still empty at (0, 0).
+  component->OnEvent(leftClick(0, 0));
   EXPECT_EQ(row(0).substr(0, 27), " * Device : 00:01:0  [Back]");
   EXPECT_EQ(row(2).substr(0, 12), "│ Identity");
   EXPECT_NE(row(3).find("Vendor              0x8086  Intel Corporation"), std::string::npos);
