@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,27 @@ TEST(DetailLines, AFunctionThatDoesNotAnswerSaysSo) {
   ASSERT_EQ(lines.size(), 3U);
   EXPECT_EQ(lines[1].text,
             "  The function does not respond: its configuration space reads all-FF.");
+}
+
+// Hostile bytes: every walk stays bounded, every decoder inside the space (ASan watches), and
+// every line fits the box.
+TEST(DetailLines, ArbitraryBytesGiveBoundedWalksAndLinesThatFit) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 300; ++round) {
+    const size_t size = round % 3 == 0 ? 0x100 : (round % 3 == 1 ? 0x184 : 4096);
+    std::vector<uint8_t> space(size);
+    for (auto& b : space) {
+      b = static_cast<uint8_t>(byte(random));
+    }
+    space[0] = 0x86;  // a vendor that answers
+    space[0x06] |= 0x10;
+    const auto lines = detailLines({space, std::nullopt, ""}, nullptr);
+    EXPECT_LT(lines.size(), 2000U);
+    for (const auto& line : lines) {
+      EXPECT_LE(line.text.size(), kDetailWidth) << round << ": " << line.text;
+    }
+  }
 }
 
 TEST(ListLine, NamesOrHexadecimalAndTheDriver) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -80,6 +81,30 @@ TEST(PciIds, AMalformedDatabaseCostsOnlyTheNamesItCannotRead) {
     const PciIds ids(c.text);
     EXPECT_EQ(ids.vendor(c.vendor), c.vendorName) << c.what;
     EXPECT_EQ(ids.device(c.vendor, c.device), c.deviceName) << c.what;
+  }
+}
+
+// Text made of the format's own pieces in any order: the index stays within it and every name
+// it gives is printable.
+TEST(PciIds, ArbitraryTextIndexesWithinItself) {
+  const std::vector<std::string> pieces = {"\t", "\t\t", "\n",   "  ", " ",  "C ",   "10",
+                                           "00", "ff",   "8086", "#",  "\r", "\x1b", "\xc3"};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+      text += pieces[pick(random)];
+    }
+    const PciIds ids(text);
+    for (const std::string_view name :
+         {ids.vendor(0x8086), ids.vendor(0x1000), ids.device(0x8086, 0x10FF),
+          ids.subsystem(0x8086, 0x8086, 0x1000, 0x00FF), ids.deviceClass(0x10),
+          ids.subclass(0x10, 0xFF), ids.programmingInterface(0x10, 0x00, 0xFF)}) {
+      for (const char c : name) {
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << round;
+      }
+    }
   }
 }
 
