@@ -1,12 +1,14 @@
 // Each figure beside its floor: the raw system calls the same work cannot do without.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,11 +21,19 @@
 #include <ftxui/dom/node.hpp>
 #include <ftxui/screen/screen.hpp>
 
+#include "device_details.hpp"
+#include "device_list.hpp"
 #include "main_screen.hpp"
+#include "pci/pci_ids.hpp"
 #include "support/fake_memory.hpp"
+#include "utils/config_space_read.hpp"
 #include "utils/pci_discovery.hpp"
+#include "utils/pci_ids_file.hpp"
+#include "utils/physical_memory.hpp"
 
 namespace {
+
+const std::vector<std::string> kIdsPaths(kPciIdsPaths.begin(), kPciIdsPaths.end());
 
 void BM_PciEnumeration(benchmark::State& state) {
   std::vector<PciDeviceEntry> list;
@@ -136,6 +146,166 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   unlink(image);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Resident memory of this process, in bytes.
+double residentBytes() {
+  long pages = 0;
+  long resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+    resident = 0;
+  }
+  if (statm != nullptr) {
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The resident memory an index of the database adds, measured once: freed memory handed
+// back first, so that the index's pages are new ones.
+double indexResidentMiB() {
+  malloc_trim(0);
+  const double before = residentBytes();
+  const PciIds kept(readPciIdsFile(kIdsPaths).text);
+  benchmark::DoNotOptimize(kept.vendor(0x8086));
+  return (residentBytes() - before) / (1 << 20);
+}
+
+// The ID database read and indexed, as the Devices page does when first chosen; beside it, in
+// the label (the CSV report wants the same counters in every run), the resident memory the
+// index adds.
+void BM_PciIdsIndex(benchmark::State& state) {
+  if (readPciIdsFile(kIdsPaths).path.empty()) {
+    state.SkipWithError("pci.ids is not installed");
+    return;
+  }
+  static const double extra = indexResidentMiB();
+  state.SetLabel("extra_MiB=" + std::to_string(extra));
+  for (auto _ : state) {
+    PciIds ids(readPciIdsFile(kIdsPaths).text);
+    benchmark::DoNotOptimize(ids.vendor(0x8086));
+  }
+}
+BENCHMARK(BM_PciIdsIndex)->Unit(benchmark::kMillisecond);
+
+void BM_PciIdsRead(benchmark::State& state) {
+  for (auto _ : state) {
+    PciIdsFile file = readPciIdsFile(kIdsPaths);
+    benchmark::DoNotOptimize(file.text.data());
+  }
+}
+BENCHMARK(BM_PciIdsRead)->Unit(benchmark::kMillisecond);
+
+constexpr uint64_t kEcamBase = 0x100000;
+
+// `count` functions in ECAM order from 00:00:0, each a network function with a memory BAR,
+// PM, MSI and AER, in a memory file that holds their spaces.
+struct FunctionsMemory : FakeMemory {
+  explicit FunctionsMemory(size_t count) : FakeMemory(kEcamBase + (count << 12)) {
+    mcfgBaseAddress = kEcamBase;
+    std::vector<uint8_t> space(4096, 0);
+    const uint8_t header[] = {0x86, 0x80, 0xD3, 0x10, 0, 0, 0x10, 0, 0, 0, 0, 0x02};
+    std::copy(std::begin(header), std::end(header), space.begin());
+    space[0x10] = 0x00;
+    space[0x12] = 0xBC;
+    space[0x13] = 0xFE;
+    space[0x34] = 0x40;
+    space[0x40] = 0x01;
+    space[0x41] = 0x50;
+    space[0x50] = 0x05;
+    space[0x100] = 0x01;
+    space[0x102] = 0x01;
+    for (size_t i = 0; i < count; ++i) {
+      const PciDeviceEntry entry{static_cast<uint16_t>(i >> 8), static_cast<uint8_t>(i >> 3 & 31),
+                                 static_cast<uint8_t>(i & 7), 0x8086, 0x10D3};
+      pciDevices.push_back(entry);
+      if (count <= 256) {
+        write(ecamAddress(kEcamBase, entry), space);
+      }
+    }
+  }
+};
+
+// The list of 256 functions read and drawn page by page, with names; its floor, the header
+// reads alone.
+void BM_DeviceList256(benchmark::State& state) {
+  FunctionsMemory memory(256);
+  const PciIds ids(readPciIdsFile(kIdsPaths).text);
+  auto screen = ftxui::Screen::Create(ftxui::Dimension::Fixed(78), ftxui::Dimension::Fixed(17));
+  for (auto _ : state) {
+    DeviceList list(17, &ids, "/nonexistent", [](size_t) {});
+    auto component = list.getComponent();
+    for (int page = 0; page < 16; ++page) {
+      ftxui::Render(screen, component->Render());
+      component->OnEvent(ftxui::Event::PageDown);
+    }
+    benchmark::DoNotOptimize(screen.PixelAt(0, 0));
+  }
+}
+BENCHMARK(BM_DeviceList256)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceList256Floor(benchmark::State& state) {
+  FunctionsMemory memory(256);
+  for (auto _ : state) {
+    for (const PciDeviceEntry& entry : memory.pciDevices) {
+      benchmark::DoNotOptimize(readConfigSpace(entry, 16).data());
+    }
+  }
+}
+BENCHMARK(BM_DeviceList256Floor)->Unit(benchmark::kMillisecond);
+
+// One function's details: its 4096 bytes read, decoded, laid out and drawn; the floor is the
+// 4096 loads.
+void BM_DeviceDetails(benchmark::State& state) {
+  FunctionsMemory memory(1);
+  const PciIds ids(readPciIdsFile(kIdsPaths).text);
+  DeviceDetails details(17, &ids, "/nonexistent",
+                        {[] {}, [](uint64_t) {}, [](size_t, uint64_t) {}});
+  auto component = details.getComponent();
+  auto screen = ftxui::Screen::Create(ftxui::Dimension::Fixed(80), ftxui::Dimension::Fixed(20));
+  for (auto _ : state) {
+    details.open(0);
+    ftxui::Render(screen, component->Render());
+    benchmark::DoNotOptimize(screen.PixelAt(0, 0));
+  }
+}
+BENCHMARK(BM_DeviceDetails)->Unit(benchmark::kMicrosecond);
+
+void BM_DeviceDetailsFloor(benchmark::State& state) {
+  FunctionsMemory memory(1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(readConfigSpace(memory.pciDevices[0], kPageSize).data());
+  }
+}
+BENCHMARK(BM_DeviceDetailsFloor)->Unit(benchmark::kMicrosecond);
+
+// A key in a list of 65,536 functions (as a hostile sysfs can list): Page Down and the frame
+// it draws, 17 new lines read each time; the floor, those 17 header reads.
+void BM_DeviceListKey65536(benchmark::State& state) {
+  FunctionsMemory memory(65536);
+  const PciIds ids(readPciIdsFile(kIdsPaths).text);
+  auto screen = ftxui::Screen::Create(ftxui::Dimension::Fixed(78), ftxui::Dimension::Fixed(17));
+  DeviceList list(17, &ids, "/nonexistent", [](size_t) {});
+  auto component = list.getComponent();
+  ftxui::Render(screen, component->Render());
+  for (auto _ : state) {
+    component->OnEvent(ftxui::Event::PageDown);
+    ftxui::Render(screen, component->Render());
+    benchmark::DoNotOptimize(screen.PixelAt(0, 0));
+  }
+}
+BENCHMARK(BM_DeviceListKey65536)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+void BM_DeviceListKeyFloor(benchmark::State& state) {
+  FunctionsMemory memory(65536);
+  size_t next = 0;
+  for (auto _ : state) {
+    for (int line = 0; line < 17; ++line) {
+      benchmark::DoNotOptimize(readConfigSpace(memory.pciDevices[next++ % 65536], 16).data());
+    }
+  }
+}
+BENCHMARK(BM_DeviceListKeyFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -66,17 +66,17 @@ void DataView::readUnits() {
 
 uint64_t DataView::getAddress() const { return mAddress; }
 
-void DataView::setAddress(uint64_t address) {
-  mAddress = address - address % mWidth;
+void DataView::setAddress(uint64_t address) { show(address, mWidth); }
+
+void DataView::show(uint64_t address, unsigned width) {
+  mWidth = width;
+  mAddress = address - address % width;
   refresh();
 }
 
 unsigned DataView::getWidth() const { return mWidth; }
 
-void DataView::setWidth(unsigned width) {
-  mWidth = width;
-  setAddress(mAddress);
-}
+void DataView::setWidth(unsigned width) { show(mAddress, width); }
 
 bool DataView::isWatching() const { return mWatching; }
 

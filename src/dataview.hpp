@@ -25,6 +25,8 @@ class DataView {
   unsigned getWidth() const;
   // Shows units of `width` bytes from the start address rounded down to a multiple of it.
   void setWidth(unsigned width);
+  // Both at once, with one read.
+  void show(uint64_t address, unsigned width);
   bool isWatching() const;
   void setWatching(bool watching);
   // Reads the units again and shows their values in place: the cells and the focus stay.

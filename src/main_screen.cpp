@@ -10,6 +10,7 @@
 
 #include "change_value_modal.hpp"
 #include "dataview.hpp"
+#include "devices.hpp"
 #include "help_modal.hpp"
 #include "map_page.hpp"
 #include "memory.hpp"
@@ -76,24 +77,25 @@ MainScreen::MainScreen(MemoryMapPaths memoryMapPaths)
             map.strictDevmem = readStrictDevmem(mMemoryMapPaths);
             return map;
           },
-          [this](uint64_t address) { showMemoryAt(address); })),
+          [this](uint64_t address) {
+            mMemory->showAt(address);
+            showPage(mMemoryEntry);
+          })),
       mChangeValueModal(std::make_unique<ChangeValueModal>()),
       mPciDeviceSelectModal(std::make_unique<PciDeviceSelectModal>()),
       mPciDeviceSummaryModal(std::make_unique<PciDeviceSummaryModal>()),
       mWriteLogModal(std::make_unique<WriteLogModal>()),
       mHelpModal(std::make_unique<HelpModal>()),
       mMessageModal(std::make_unique<MessageModal>()),
-      mMemoryPage(mMemory->getComponent()),
-      mMapPageComponent(mMapPage->getComponent()),
-      mPages(Container::Tab({mMemoryPage}, &mSelectedPage)) {
-  // The menu's entries and the tab's pages go in the same order.
+      mPages(Container::Tab({}, &mSelectedPage)),
+      mPciSlot(Container::Stacked({})),
+      mDevicesSlot(Container::Stacked({})) {
+  mMemoryEntry = addPage(" Memory ", mMemory->getComponent());
   if (pciOffered()) {
-    mPageNames.emplace_back(" PCI ");
-    mPciSlot = Container::Vertical({});
-    mPages->Add(mPciSlot);
+    mPciEntry = addPage(" PCI ", mPciSlot);
+    mDevicesEntry = addPage(" Devices ", mDevicesSlot);
   }
-  mPageNames.emplace_back(" Map ");
-  mPages->Add(mMapPageComponent);
+  mMapEntry = addPage(" Map ", mMapPage->getComponent());
   mMenu = pageMenu();
   mLayout = Container::Vertical({mMenu, mPages});
   // Start in the page, where typing and paging work at once.
@@ -131,10 +133,64 @@ Component MainScreen::getComponent() {
          size(WIDTH, EQUAL, kWidth) | size(HEIGHT, EQUAL, kHeight) | center;
 }
 
+int MainScreen::addPage(const std::string& name, Component page) {
+  mPageNames.push_back(name);
+  mPages->Add(std::move(page));
+  return static_cast<int>(mPageNames.size()) - 1;
+}
+
+// The PCI and Devices pages read the ECAM window and the Map page its files: not before the
+// user asks for them.
+void MainScreen::buildChosenPage() {
+  if (mSelectedPage == mPciEntry) {
+    pciPage();
+  } else if (mSelectedPage == mDevicesEntry) {
+    devicesPage();
+  } else if (mSelectedPage == mMapEntry) {
+    mMapPage->shown();
+  }
+}
+
+PCI& MainScreen::pciPage() {
+  if (!mPci) {
+    mPci = std::make_unique<PCI>(
+        ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
+    mPciSlot->Add(mPci->getComponent());
+  }
+  return *mPci;
+}
+
+Devices& MainScreen::devicesPage() {
+  if (!mDevices) {
+    Devices::Targets targets{
+        [this](uint64_t address) {
+          // A region's registers: shown at 32 bits, the access most devices define.
+          mMemory->showAt(address, 4);
+          showPage(mMemoryEntry);
+        },
+        [this](size_t function, uint64_t address) {
+          pciPage().showFunction(function, address);
+          showPage(mPciEntry);
+        },
+    };
+    mDevices = std::make_unique<Devices>(std::move(targets));
+    mDevicesSlot->Add(mDevices->getComponent());
+  }
+  return *mDevices;
+}
+
+// Another page leads here: the menu's cursor follows, so Return there acts on the page shown,
+// and the keys go to the page.
+void MainScreen::showPage(int page) {
+  mSelectedPage = page;
+  mFocusedPageEntry = page;
+  mPages->TakeFocus();
+}
+
 Component MainScreen::pageMenu() {
   MenuOption option = MenuOption::Horizontal();
-  option.focused_entry = &mMenuFocus;
-  option.on_change = [this] { pageChosen(); };
+  option.focused_entry = &mFocusedPageEntry;
+  option.on_change = [this] { buildChosenPage(); };
   // Choosing a page (Return or a click) goes into it, where its keys work at once.
   option.on_enter = [this] { mPages->TakeFocus(); };
   auto menu = withAfterEvent(Menu(&mPageNames, &mSelectedPage, option),
@@ -182,40 +238,10 @@ bool MainScreen::tick(const Event& event) {
 }
 
 DataView* MainScreen::shownTable() const {
-  const Component page = mPages->ActiveChild();
-  if (page == mMemoryPage) {
+  if (mSelectedPage == mMemoryEntry) {
     return &mMemory->dataView();
   }
-  return page == mPciSlot && mPci ? &mPci->dataView() : nullptr;
-}
-
-// The PCI page reads the ECAM window and the Map page its files: not before the user asks.
-void MainScreen::pageChosen() {
-  const Component page = mPages->ActiveChild();
-  if (page == mPciSlot && !mPci) {
-    mPci = std::make_unique<PCI>(
-        ecamAddress(*sharedState.mcfgBaseAddress, sharedState.pciDevices->front()));
-    mPciSlot->Add(mPci->getComponent());
-  }
-  if (page == mMapPageComponent) {
-    mMapPage->shown();
-  }
-}
-
-void MainScreen::choosePage(const Component& page) {
-  for (size_t i = 0; i < mPages->ChildCount(); ++i) {
-    if (mPages->ChildAt(i) == page) {
-      mSelectedPage = static_cast<int>(i);
-    }
-  }
-  // The menu's cursor goes along: back in the menu, Return acts on the page it shows.
-  mMenuFocus = mSelectedPage;
-  mPages->TakeFocus();
-}
-
-void MainScreen::showMemoryAt(uint64_t address) {
-  mMemory->showAt(address);
-  choosePage(mMemoryPage);
+  return mSelectedPage == mPciEntry && mPci ? &mPci->dataView() : nullptr;
 }
 
 Component MainScreen::topDialog() const {

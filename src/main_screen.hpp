@@ -12,6 +12,7 @@
 
 class ChangeValueModal;
 class DataView;
+class Devices;
 class HelpModal;
 class MapPage;
 class Memory;
@@ -24,9 +25,10 @@ class WriteLogModal;
 // The one screen: title, page menu, the selected page and the dialogs stacked over them, in a
 // fixed 80 x 24 frame centred in the terminal. Build it once `sharedState` is complete; it
 // owns the pages and dialogs, which must outlive every use of `sharedState`'s pointers.
-// The PCI page is offered only where PCI functions were found in a usable ECAM window, and
-// built when the user first chooses it. The memory map (read from `memoryMapPaths`) names the
-// Memory page's region and fills the Map page, the last of the menu.
+// The PCI and Devices pages are offered only where PCI functions were found in a usable ECAM
+// window, and each is built when first needed: they read the window. The memory map (read
+// from `memoryMapPaths`) names the Memory page's region and fills the Map page, the last of
+// the menu.
 class MainScreen {
  public:
   static constexpr int kWidth = 80;
@@ -49,9 +51,11 @@ class MainScreen {
   };
 
   ftxui::Component pageMenu();
-  void pageChosen();
-  void choosePage(const ftxui::Component& page);
-  void showMemoryAt(uint64_t address);
+  int addPage(const std::string& name, ftxui::Component page);
+  void buildChosenPage();
+  PCI& pciPage();
+  Devices& devicesPage();
+  void showPage(int page);
   ftxui::Component topDialog() const;
   ftxui::Component keyLayer() const;
   ftxui::Component shownLayer() const;
@@ -59,13 +63,19 @@ class MainScreen {
   bool tick(const ftxui::Event& event);
   DataView* shownTable() const;
 
-  std::vector<std::string> mPageNames{" Memory "};
+  std::vector<std::string> mPageNames;
   int mSelectedPage = 0;
-  int mMenuFocus = 0;  // the entry the menu's cursor is on
+  int mFocusedPageEntry = 0;
+  // Where each page's entry was added; -1 for a page not offered.
+  int mMemoryEntry = -1;
+  int mPciEntry = -1;
+  int mDevicesEntry = -1;
+  int mMapEntry = -1;
   MemoryMapPaths mMemoryMapPaths;
   MemoryMap mMemoryMap;
   std::unique_ptr<Memory> mMemory;
   std::unique_ptr<PCI> mPci;
+  std::unique_ptr<Devices> mDevices;
   std::unique_ptr<MapPage> mMapPage;
   std::unique_ptr<ChangeValueModal> mChangeValueModal;
   std::unique_ptr<PciDeviceSelectModal> mPciDeviceSelectModal;
@@ -73,10 +83,9 @@ class MainScreen {
   std::unique_ptr<WriteLogModal> mWriteLogModal;
   std::unique_ptr<HelpModal> mHelpModal;
   std::unique_ptr<MessageModal> mMessageModal;
-  ftxui::Component mMemoryPage;
-  ftxui::Component mPciSlot;  // holds the PCI page once it is built
-  ftxui::Component mMapPageComponent;
   ftxui::Component mPages;
+  ftxui::Component mPciSlot;      // holds the PCI page once it is built
+  ftxui::Component mDevicesSlot;  // holds the Devices page once it is built
   ftxui::Component mMenu;
   ftxui::Component mLayout;
   ftxui::Component mRoot;

@@ -90,7 +90,8 @@ void MapPage::reload() {
     highest = std::max(highest, region.end);
   }
   mAddressDigits = std::max(8, hexDigitsOf(highest));
-  mList->reset();
+  mList->linesChanged();
+  mList->select(mList->selected());
 }
 
 Element MapPage::draw() {
@@ -104,18 +105,19 @@ Element MapPage::draw() {
   });
 }
 
-Element MapPage::drawRegion(size_t index) {
+std::string MapPage::drawRegion(size_t index) {
   const MemoryRegion& region = mMap->regions[index];
-  std::string line = " " + toHex(region.start, mAddressDigits) + "-" +
+  // The list puts a space before each line.
+  std::string line = toHex(region.start, mAddressDigits) + "-" +
                      toHex(region.end, mAddressDigits) + "  " +
                      alignedRight(readableSize(region.start, region.end), kSizeWidth) + "  ";
   const size_t nameWidth =
-      static_cast<size_t>(kWidth) - line.size() - (marksRefusals() ? kRefusedWidth : 0);
+      static_cast<size_t>(kWidth) - 1 - line.size() - (marksRefusals() ? kRefusedWidth : 0);
   line += padded(std::string(2 * static_cast<size_t>(region.depth), ' ') + region.name, nameWidth);
   if (marksRefusals()) {
     line += refusedUnderStrictDevmem(mMap->regions, index) ? kRefused : "         ";
   }
-  return text(line);
+  return line;
 }
 
 std::string MapPage::sourceLine() const {

@@ -29,7 +29,7 @@ class MapPage {
  private:
   void reload();
   ftxui::Element draw();
-  ftxui::Element drawRegion(size_t index);
+  std::string drawRegion(size_t index);
   std::string sourceLine() const;
   std::string strictDevmemLine() const;
   std::string noRegionsNote() const;

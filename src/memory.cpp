@@ -41,7 +41,9 @@ Component Memory::getComponent() {
 
 DataView& Memory::dataView() { return *mDataView; }
 
-void Memory::showAt(uint64_t address) { page_navigation::moveTo(navigation(), address); }
+void Memory::showAt(uint64_t address, unsigned width) {
+  page_navigation::moveTo(navigation(), address, width);
+}
 
 page_navigation::Target Memory::navigation() {
   return {mDataView.get(), &mAddressText, kAddressDigits, mAddressField.get(), 8, std::nullopt};

@@ -22,8 +22,9 @@ class Memory {
 
   ftxui::Component getComponent();
   DataView& dataView();
-  // Moves the table to `address`, which the address field then shows.
-  void showAt(uint64_t address);
+  // Shows the table at `address`, as a move to it would, for a region another page leads to;
+  // in units of `width` bytes, or of the table's width if 0.
+  void showAt(uint64_t address, unsigned width = 0);
 
  private:
   page_navigation::Target navigation();

@@ -45,12 +45,13 @@ void move(const Target& target) {
   moveTo(target, *address);
 }
 
-void moveTo(const Target& target, uint64_t address) {
-  if (!shows(target, address - address % target.view->getWidth())) {
+void moveTo(const Target& target, uint64_t address, unsigned width) {
+  width = width != 0 ? width : target.view->getWidth();
+  if (!shows(target, address - address % width)) {
     refuseAbove4GiB();
     return;
   }
-  target.view->setAddress(address);
+  target.view->show(address, width);
   showTableAddress(target);
 }
 

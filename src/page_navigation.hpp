@@ -34,8 +34,9 @@ void refuseAbove4GiB();
 // show, through the message dialog and keeps it in the field.
 void move(const Target& target);
 
-// Moves the table to `address`; the field shows it.
-void moveTo(const Target& target, uint64_t address);
+// Moves the table to `address` (in units of `width` bytes, or of the table's width if 0),
+// unless the page cannot show it; the field shows it.
+void moveTo(const Target& target, uint64_t address, unsigned width = 0);
 
 // The previous 0x100 bytes, refused below address 0.
 void previous(const Target& target);

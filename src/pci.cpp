@@ -49,6 +49,12 @@ Component PCI::getComponent() {
   return Renderer(mContainer, [this] { return draw(); });
 }
 
+void PCI::showFunction(size_t index, uint64_t address) {
+  mPciDeviceText = pciDeviceText(sharedState.pciDevices->at(index));
+  mSelectedPciDevice = static_cast<int>(index);
+  page_navigation::moveTo(navigation(), address);
+}
+
 void PCI::openSelection() {
   sharedState.activeDataView = mDataView.get();
   *sharedState.showPciDeviceSelectModal = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,10 @@ class PCI {
 
   ftxui::Component getComponent();
   DataView& dataView();
+
+  // Makes function `index` of `pciDevices` the selected one, as the selection dialog does, with
+  // the table at `address`: "Summary" then reads that function.
+  void showFunction(size_t index, uint64_t address);
 
  private:
   void openSelection();

@@ -188,12 +188,13 @@ TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowBelow4GiB) {
     uint64_t base;
     const char* menu;
   } cases[] = {
-      {busZero, 0x10000, " Memory   PCI   Map "},
-      {{}, 0x10000, " Memory   Map       "},
-      {busZero, 0, " Memory   Map       "},
-      {busZero, 0xFFF00000, " Memory   PCI   Map "},  // beyond the device: read only when chosen
-      {busOne, 0xFFF00000, " Memory   Map       "},   // bus 1 lies above 4 GiB
-      {busOne, 0xFFFFFFFFFFF00000, " Memory   Map       "},  // bus 1 would wrap to address 0
+      {busZero, 0x10000, " Memory   PCI   Devices   Map "},
+      {{}, 0x10000, " Memory   Map                 "},
+      {busZero, 0, " Memory   Map                 "},
+      // beyond the device: read only when chosen
+      {busZero, 0xFFF00000, " Memory   PCI   Devices   Map "},
+      {busOne, 0xFFF00000, " Memory   Map                 "},          // bus 1 lies above 4 GiB
+      {busOne, 0xFFFFFFFFFFF00000, " Memory   Map                 "},  // bus 1 would wrap to 0
   };
   for (const auto& c : cases) {
     FakeMemory memory{0x20000};
@@ -201,7 +202,7 @@ TEST(MainScreenPages, PciPageIsOfferedOnlyWithFunctionsInAWindowBelow4GiB) {
     memory.pciDevices = c.functions;
     MainScreen mainScreen;
     auto component = mainScreen.getComponent();
-    EXPECT_EQ(RenderedScreen(component, 80, 24).cells(1, 2, 20), c.menu) << c.base;
+    EXPECT_EQ(RenderedScreen(component, 80, 24).cells(1, 2, 30), c.menu) << c.base;
   }
 }
 

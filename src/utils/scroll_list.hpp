@@ -2,41 +2,42 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include <ftxui/component/component_base.hpp>
-#include <ftxui/dom/elements.hpp>
 #include <ftxui/screen/box.hpp>
 
-// A list that shows `rows` of its lines at a time with one line selected: Up, Down, Page Up,
-// Page Down, Home and End move the selection and keep it in view; Return or a click on a line
-// activates it. Only the lines in view are made, so a long list costs what it shows. Keys act
-// at once on the list as it will be drawn; a click acts on the lines that were drawn, and on
-// none while a new list has not been drawn yet.
+// A list of text lines shown `rows` at a time, with one selected line that is always in view.
+// Only the lines in view are asked for and drawn, so its cost per key does not grow with the
+// list. Up, Down, Page Up, Page Down, Home and End move the selection (Up on the first line
+// and Down on the last are left to the container); Return, or a click on a drawn line,
+// activates the line. Lines longer than the list is wide are cut.
 class ScrollList : public ftxui::ComponentBase {
  public:
-  ScrollList(int rows, std::function<size_t()> count, std::function<ftxui::Element(size_t)> line,
+  ScrollList(int rows, std::function<size_t()> count, std::function<std::string(size_t)> line,
              std::function<void(size_t)> activate);
 
-  // The lines changed: the selection stays where the new list still reaches.
-  void reset();
   size_t selected() const { return mSelected; }
+  // Selects line `index` (the last one if it is past the end) and scrolls it into view.
+  void select(size_t index);
+  // The lines are new: a click waits for them to be drawn before it counts.
+  void linesChanged();
 
   bool OnEvent(ftxui::Event event) override;
   ftxui::Element OnRender() override;
-  bool Focusable() const override { return true; }
+  bool Focusable() const override;
 
  private:
-  bool onKey(const ftxui::Event& event);
-  bool onClick(ftxui::Event event);
-  void select(size_t index);
+  bool onMouse(ftxui::Event event);
 
   size_t mRows;
   std::function<size_t()> mCount;
-  std::function<ftxui::Element(size_t)> mLine;
+  std::function<std::string(size_t)> mLine;
   std::function<void(size_t)> mActivate;
   size_t mSelected = 0;
   size_t mTop = 0;
+  // What the last drawing showed where: clicks act on that, not on keys read since.
   size_t mDrawnTop = 0;
-  bool mDrawnSinceReset = false;
-  ftxui::Box mBox;
+  ftxui::Box mDrawnBox;
+  bool mDrawn = false;
 };

@@ -113,12 +113,17 @@ std::string SandboxFixture::writeFile(const std::string& name, const std::string
   return path;
 }
 
-void SandboxFixture::addPciFunction(uint64_t ecamBase, int bus, int device, int function,
-                                    const std::vector<uint8_t>& header) const {
+std::string SandboxFixture::functionDir(int bus, int device, int function) const {
   char name[16];
   std::snprintf(name, sizeof name, "0000:%02x:%02x.%x", bus, device, function);
   const std::string dir = mDir + "/pci/" + name;
   std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void SandboxFixture::addPciFunction(uint64_t ecamBase, int bus, int device, int function,
+                                    const std::vector<uint8_t>& header) const {
+  const std::string dir = functionDir(bus, device, function);
   char id[16];
   std::snprintf(id, sizeof id, "0x%02x%02x\n", header[1], header[0]);
   std::ofstream(dir + "/vendor") << id;
@@ -126,9 +131,30 @@ void SandboxFixture::addPciFunction(uint64_t ecamBase, int bus, int device, int 
   std::ofstream(dir + "/device") << id;
   const uint64_t address =
       ecamBase + (uint64_t(bus) << 20) + (uint64_t(device) << 15) + (uint64_t(function) << 12);
-  for (size_t i = 0; i < header.size(); ++i) {
-    setImageByte(address + i, header[i]);
+  const int fd = open(imagePath().c_str(), O_WRONLY);
+  const bool written = pwrite(fd, header.data(), header.size(), static_cast<off_t>(address)) ==
+                       static_cast<ssize_t>(header.size());
+  close(fd);
+  if (!written) {
+    throw std::runtime_error("cannot write the image");
   }
+}
+
+void SandboxFixture::addResourceFile(int bus, int device, int function,
+                                     const std::string& text) const {
+  std::ofstream(functionDir(bus, device, function) + "/resource") << text;
+}
+
+void SandboxFixture::addDriverLink(int bus, int device, int function,
+                                   const std::string& driver) const {
+  std::filesystem::create_symlink("../../../bus/pci/drivers/" + driver,
+                                  functionDir(bus, device, function) + "/driver");
+}
+
+std::string SandboxFixture::writePciIds(const std::string& text) const {
+  const std::string path = mDir + "/pci.ids";
+  std::ofstream(path) << text;
+  return path;
 }
 
 std::string SandboxFixture::command(const std::string& sandboxOptions,

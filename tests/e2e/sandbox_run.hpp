@@ -26,14 +26,22 @@ class SandboxFixture {
   // A file of the test's own (a memory map for --iomem, a kernel configuration for
   // --kernel-config); its path.
   std::string writeFile(const std::string& name, const std::string& content) const;
-  // A function in the PCI tree, its 64-byte header at its ECAM address in the image.
+  // A function in the PCI tree, its header (or whole configuration space) at its ECAM
+  // address in the image.
   void addPciFunction(uint64_t ecamBase, int bus, int device, int function,
                       const std::vector<uint8_t>& header) const;
+  // The function's sysfs `resource` file and `driver` link (to a driver of that name).
+  void addResourceFile(int bus, int device, int function, const std::string& text) const;
+  void addDriverLink(int bus, int device, int function, const std::string& driver) const;
+  // A PCI ID database with `text`, for --pci-ids.
+  std::string writePciIds(const std::string& text) const;
 
   // The sandbox command line (for a shell) with the given sandbox options and memquill args.
   std::string command(const std::string& sandboxOptions, const std::string& args) const;
 
  private:
+  std::string functionDir(int bus, int device, int function) const;
+
   std::string mDir;
 };
 

@@ -57,6 +57,13 @@ void FakeMemory::poke(uint64_t address, uint8_t value) {
   }
 }
 
+void FakeMemory::write(uint64_t address, const std::vector<uint8_t>& bytes) {
+  if (pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(address)) !=
+      static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write the memory file");
+  }
+}
+
 uint8_t FakeMemory::peek(uint64_t address) const {
   uint8_t value = 0;
   if (pread(fd, &value, 1, static_cast<off_t>(address)) != 1) {

@@ -19,6 +19,7 @@ class FakeMemory {
   // Fills [address, address + count) with byte(a) = a + (a >> 8), so every row differs.
   void fillPattern(uint64_t address, uint64_t count);
   void poke(uint64_t address, uint8_t value);
+  void write(uint64_t address, const std::vector<uint8_t>& bytes);
   uint8_t peek(uint64_t address) const;
   static uint8_t patternByte(uint64_t address);
 
