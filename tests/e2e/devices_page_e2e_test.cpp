@@ -90,13 +90,15 @@ TEST_F(DevicesPageE2E, ListsNamesShowsDetailsAndLeadsIntoTheTables) {
       session->waitFor("  BAR0  memory at 0x00040000, 32-bit, non-prefetchable, size 128 KiB"));
   EXPECT_TRUE(session->waitFor("  0x40  0x01  Power Management"));
 
-  // BAR0 is the 13th line: Return shows the Memory page at its address.
+  // BAR0 is the 13th line: Return shows the Memory page at its address, in 32-bit units.
   for (int i = 0; i < 12; ++i) {
     session->keys({"Down"});
   }
   session->keys({"Enter"});
   ASSERT_TRUE(session->waitFor(" * Address : 0x0000000000040000 ")) << session->screen();
-  EXPECT_TRUE(session->waitFor("│  0x00040000  "));
+  EXPECT_TRUE(session->waitFor("│  32-bit      00        04        08        0C        │"))
+      << session->screen();
+  EXPECT_TRUE(session->waitFor("│  0x00040000 "));
 
   // Back to the details as left; the capability below shows the PCI page on its row.
   session->keys({"Up", "Right", "Right", "Enter"});
