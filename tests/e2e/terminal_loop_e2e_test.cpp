@@ -144,6 +144,18 @@ TEST_F(TerminalLoopE2E, UnknownEscapeSequencesAreNeverTyped) {
   EXPECT_EQ(session->waitForExit(), 0);
 }
 
+// A paste is one piece of text, cut to what the field takes: a megabyte pasted into the address
+// field leaves its first 16 characters there, and the keys after it act at once.
+TEST_F(TerminalLoopE2E, LargePasteIsOnePieceOfTextCutToTheField) {
+  start();
+  session->paste("0000000000000100" + std::string(1 << 20, '7'));
+  session->keys({"Tab", "Enter"});
+  EXPECT_TRUE(session->waitFor("  0x00000100  01  02  03")) << session->screen();
+  EXPECT_TRUE(session->waitFor("Address : 0x0000000000000100 ")) << session->screen();
+  session->keys({"C-c"});
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
 TEST_F(TerminalLoopE2E, EndOfInputEndsTheLoopWithStatusZero) {
   session = std::make_unique<TmuxSession>(sandbox.command("", "") + " </dev/null", sandbox.dir());
   EXPECT_EQ(session->waitForExit(), 0) << session->screen();
