@@ -112,6 +112,23 @@ TEST_F(TerminalLoopE2E, PasteInTheChangeValueDialogWritesNothing) {
   }
 }
 
+// A paste's begin marker without its end (line noise on a serial console can make one) holds
+// the keys for a second at most, however fast keys keep coming: then F10 and Ctrl-C act again.
+// No key pressed meanwhile is typed.
+TEST_F(TerminalLoopE2E, LonePasteMarkerHoldsTheKeysForASecondAtMost) {
+  for (const char* quit : {"F10", "C-c"}) {
+    SCOPED_TRACE(quit);
+    start();
+    session->bytes("\x1b[200~");
+    for (int i = 0; i < 10 && session->waitForExit(milliseconds(200)) == -1; ++i) {
+      session->keys({quit});
+      ASSERT_EQ(session->screen().find("[21~"), std::string::npos) << session->screen();
+    }
+    EXPECT_EQ(session->waitForExit(), 0) << session->screen();
+    EXPECT_TRUE(session->terminalRestored());
+  }
+}
+
 // Escape sequences the program does not know, however they end or are cut short, are dropped
 // whole: none of their bytes reaches the focused field, and the key after them acts.
 TEST_F(TerminalLoopE2E, UnknownEscapeSequencesAreNeverTyped) {
