@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <ftxui/component/component.hpp>
@@ -306,6 +308,125 @@ void BM_DeviceListKeyFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeviceListKeyFloor)->Unit(benchmark::kMillisecond);
+
+// Writes `bytes` to the terminal while reading what comes back into `shown`, then reads on until
+// `text` has come; false if the terminal stays silent for 10 s first.
+bool writeAndReadUntil(int terminal, const std::string& bytes, std::string& shown,
+                       const std::string& text) {
+  size_t written = 0;
+  while (shown.find(text) == std::string::npos) {
+    pollfd ready{terminal, static_cast<short>(POLLIN | (written < bytes.size() ? POLLOUT : 0)), 0};
+    if (poll(&ready, 1, 10000) <= 0) {
+      return false;
+    }
+    if ((ready.revents & POLLOUT) != 0) {
+      const ssize_t length = write(terminal, bytes.data() + written, bytes.size() - written);
+      written += length > 0 ? static_cast<size_t>(length) : 0;
+    }
+    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[4096];
+      const ssize_t length = read(terminal, buffer, sizeof buffer);
+      if (length <= 0) {
+        return false;
+      }
+      shown.append(buffer, static_cast<size_t>(length));
+    }
+  }
+  return true;
+}
+
+// A megabyte pasted into the address field: the paste's markers around the 16 characters the
+// field takes and a megabyte more.
+std::string megabytePaste() {
+  return "\x1b[200~0000000000ABCDEF" + std::string(1 << 20, '7') + "\x1b[201~";
+}
+
+// The real binary in the sandbox: from the first byte of a 1 MB paste written to its terminal to
+// the frame that shows the field holding the paste's head.
+void BM_PasteOneMegabyte(benchmark::State& state) {
+  char image[] = "/tmp/memquill-bench-XXXXXX";
+  const int imageFd = mkstemp(image);
+  if (imageFd < 0 || ftruncate(imageFd, 1 << 20) != 0) {
+    state.SkipWithError("cannot make the memory image");
+    return;
+  }
+  close(imageFd);
+  const std::string paste = megabytePaste();
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  for (auto _ : state) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    if (child == 0) {
+      execl(MEMQUILL_SANDBOX, MEMQUILL_SANDBOX, "--binary", MEMQUILL_BINARY, "--image", image,
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    bool pasted = writeAndReadUntil(terminal, "", shown, "0x000000F0");
+    shown.clear();
+    const auto start = std::chrono::steady_clock::now();
+    pasted = pasted && writeAndReadUntil(terminal, paste, shown, "ABCDEF");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (write(terminal, "\x03", 1) != 1) {  // Ctrl-C ends the loop
+      kill(child, SIGTERM);
+    }
+    writeAndReadUntil(terminal, "", shown, "end of output");
+    waitpid(child, nullptr, 0);
+    close(terminal);
+    if (!pasted) {
+      state.SkipWithError("the paste never showed");
+      break;
+    }
+  }
+  unlink(image);
+}
+BENCHMARK(BM_PasteOneMegabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same bytes through a bare terminal to a reader in raw mode that only waits for the end
+// marker and answers.
+void BM_PasteOneMegabyteFloor(benchmark::State& state) {
+  const std::string paste = megabytePaste();
+  const std::string end = "\x1b[201~";
+  for (auto _ : state) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+      termios raw{};
+      tcgetattr(STDIN_FILENO, &raw);
+      cfmakeraw(&raw);
+      tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+      std::ignore = write(STDOUT_FILENO, "ready", 5);
+      std::string tail;
+      char buffer[4096];
+      for (ssize_t length; tail.find(end) == std::string::npos &&
+                           (length = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) {
+        tail = tail.substr(tail.size() < end.size() ? 0 : tail.size() - end.size()) +
+               std::string(buffer, static_cast<size_t>(length));
+      }
+      std::ignore = write(STDOUT_FILENO, "ABCDEF", 6);
+      _exit(0);
+    }
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    bool passed = writeAndReadUntil(terminal, "", shown, "ready");
+    shown.clear();
+    const auto start = std::chrono::steady_clock::now();
+    passed = passed && writeAndReadUntil(terminal, paste, shown, "ABCDEF");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    waitpid(child, nullptr, 0);
+    close(terminal);
+    if (!passed) {
+      state.SkipWithError("the reader never answered");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_PasteOneMegabyteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

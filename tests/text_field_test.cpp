@@ -29,6 +29,11 @@ TEST(TextField, HoldsAtMostItsLimitAsCharactersArriveAndNoControlCharacters) {
       {2, {"é", "ü", "x"}, "éü"},  // whole multi-byte characters, counted as one each
       {3, {"1", "\x01", "\x1B", "\t", "\x7F", "2"}, "12"},
       {3, {"\xC2\x9B", "1", "\xC2\x85", "2"}, "12"},  // C1 controls (CSI, NEL) in UTF-8
+      // A paste comes as one event: cut to what the field takes, its controls left out.
+      {3, {"1\t2\x1B\xC2\x85x34"}, "12x"},
+      {4, {"a", "bcdef"}, "abcd"},
+      {2, {"éüx"}, "éü"},
+      {16, {std::string(1 << 20, '7')}, "7777777777777777"},
   };
   for (const auto& c : cases) {
     std::string text;
@@ -41,13 +46,19 @@ TEST(TextField, HoldsAtMostItsLimitAsCharactersArriveAndNoControlCharacters) {
 }
 
 TEST(TextField, OverwritingAFullFieldReplacesInsteadOfBeingRefused) {
-  std::string text;
-  auto field = ftxui::Make<TextField>(&text, "", 2);
-  for (const Event& event : {Event::Character("a"), Event::Character("b"), Event::Home,
-                             Event::Insert, Event::Character("c")}) {
-    field->OnEvent(event);
+  const struct {
+    const char* typed;
+    const char* held;
+  } cases[] = {{"c", "cb"}, {"xyz", "xy"}};  // a key, a paste as long as the field and more
+  for (const auto& c : cases) {
+    std::string text;
+    auto field = ftxui::Make<TextField>(&text, "", 2);
+    for (const Event& event : {Event::Character("a"), Event::Character("b"), Event::Home,
+                               Event::Insert, Event::Character(c.typed)}) {
+      field->OnEvent(event);
+    }
+    EXPECT_EQ(text, c.held) << c.typed;
   }
-  EXPECT_EQ(text, "cb");
 }
 
 TEST(CutToCharacters, CutsOnCharacterBoundaries) {
@@ -85,10 +96,18 @@ class SelectingFieldTest : public ::testing::Test {
   ftxui::Component row = ftxui::Container::Horizontal({field, ftxui::Button("x", [] {})});
 };
 
-TEST_F(SelectingFieldTest, TheFirstCharacterTypedReplacesTheShownAddress) {
+TEST_F(SelectingFieldTest, TheFirstCharacterTypedOrPastedReplacesTheShownAddress) {
   EXPECT_TRUE(drawnSelected());
   type("1000");
   EXPECT_EQ(text, "1000");
+  EXPECT_FALSE(drawnSelected());
+
+  text = address;
+  send(Event::Tab);
+  send(Event::TabReverse);
+  EXPECT_TRUE(drawnSelected());
+  send(Event::Character("20000000000000000000"));  // a paste, one event
+  EXPECT_EQ(text, "2000000000000000");
   EXPECT_FALSE(drawnSelected());
 }
 

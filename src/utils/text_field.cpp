@@ -87,8 +87,26 @@ Element TextField::OnRender() {
   return mInput->Render();
 }
 
+// A paste comes as one event holding all its text: its characters go in one by one until one
+// finds the field full, so a paste is cut to what the field takes however long it is.
 bool TextField::insert(const Event& event) {
-  if (!isPrintable(event.character())) {
+  const std::string& text = event.character();
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at + 1;
+    while (end < text.size() && isContinuationByte(text[end])) {
+      ++end;
+    }
+    if (!insertCharacter(text.substr(at, end - at))) {
+      break;
+    }
+    at = end;
+  }
+  mKnownText = *mContent;
+  return true;
+}
+
+bool TextField::insertCharacter(const std::string& character) {
+  if (!isPrintable(character)) {
     return true;
   }
   if (mSelected) {
@@ -98,12 +116,12 @@ bool TextField::insert(const Event& event) {
   }
   const std::string before = *mContent;
   const int cursor = mCursor;
-  mInput->OnEvent(event);
+  mInput->OnEvent(Event::Character(character));
   if (characterCount(*mContent) > mLimit) {
     *mContent = before;
     mCursor = cursor;
+    return false;
   }
-  mKnownText = *mContent;
   return true;
 }
 

@@ -8,8 +8,9 @@
 #include <ftxui/component/component_base.hpp>
 
 // A one-line text field that never holds more than it shows: a character that would take the
-// text past `limit` characters is dropped as it arrives, so keys that come together (a paste, a
-// fast typist, a backlog on a slow line) end as the same text as keys typed one by one. Return
+// text past `limit` characters is dropped as it arrives, so keys that come together (a fast
+// typist, a backlog on a slow line) end as the same text as keys typed one by one, and a paste
+// (one event holding all its text) is cut to what the field takes. Return
 // changes nothing, control characters never enter the text, and Up and Down leave the field at
 // once instead of first moving its cursor.
 //
@@ -43,6 +44,8 @@ class TextField : public ftxui::ComponentBase {
   void textReplaced();
   void selectIfSelectable();
   bool insert(const ftxui::Event& event);
+  // False when the field is full.
+  bool insertCharacter(const std::string& character);
 
   std::string* mContent;
   std::string mPlaceholder;

@@ -206,6 +206,12 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   const std::vector<std::string> oddKeys = {"\x1b[1;5R",     "\x1b[1;2R", "\x1b[1;3R",
                                             "\x1b[999;999R", "\x1b[M !!", "\x1b[M#\x30\x2b",
                                             "\x1b[1;5P",     "\x1b[15;2~"};
+  // Line noise and replies: lone paste markers, escape sequences the program does not know.
+  const std::vector<std::string> strays = {
+      "\x1b[200~",           "\x1b[201~",        "\x1b\x1b[A",
+      "\x1b\x1bOP",          "\x1bO5P",          "\x1b[?1;2c",
+      "\x1b]11;rgb:0/0/0\a", "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\",
+      "\x1b^note\x1b\\",     "\x1bXnote\x1b\\",  "\x1b]0;cut short"};
   const std::vector<std::pair<int, int>> sizes = {{100, 30}, {100, 30}, {80, 24}, {120, 40}};
   std::set<ShownWrite> shown;
   // Before anything that could submit: let the screen settle and note what the dialog shows.
@@ -262,7 +268,7 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
         session->bytes(TmuxSession::click(at.first, pick(4) == 0 ? pick(4) : at.second));
       }
     } else if (kind < 19) {
-      session->bytes(anyOf(oddKeys));
+      session->bytes(pick(2) == 0 ? anyOf(oddKeys) : anyOf(strays));
     } else {
       const auto& size = sizes[static_cast<size_t>(pick(static_cast<int>(sizes.size())))];
       session->resize(size.first, size.second);
@@ -279,8 +285,8 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
     EXPECT_TRUE(std::regex_search(session->screen(), kReport)) << session->screen();
   } else {
     // A random Escape may have left the input parser inside an escape sequence, which eats
-    // the next key; let it time out first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the next key, or a lone paste marker may hold the keys for a second; let them time out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     // Whatever came, the screen is what a full repaint draws.
     const std::string drawn = session->settled();
     EXPECT_EQ(drawn, session->repainted(output));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -22,6 +23,29 @@ const std::regex kReport(R"(Error at line [0-9]+, file src/dataview\.cpp \([0-9]
 // digits start at column 25 of row 10.
 int cellX(int k) { return 25 + 4 * (k % 16); }
 int cellY(int k) { return 10 + k / 16; }
+
+// Puts every thread of process `pid` on one core, all but its main thread at idle priority: the
+// loop's thread, once an event wakes it, runs at once, before the input thread goes on.
+void loopFirstOnOneCore(int pid) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int core = 0;
+  while (!CPU_ISSET(core, &allowed)) {
+    ++core;
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    const int tid = std::stoi(task.path().filename().string());
+    ASSERT_EQ(sched_setaffinity(tid, sizeof one, &one), 0);
+    const sched_param none{};
+    if (tid != pid) {
+      ASSERT_EQ(sched_setscheduler(tid, SCHED_IDLE, &none), 0);
+    }
+  }
+}
 
 class InputE2E : public ::testing::Test {
  protected:
@@ -224,6 +248,25 @@ TEST_F(InputE2E, AClickReadWithAPageChangeOnTheMenuOpensNothingOnTheUndrawnPage)
   ASSERT_TRUE(session->waitFor(" * Address : 0x0000000000000000")) << session->screen();
   settle();
   EXPECT_FALSE(shows("Change the value")) << session->screen();
+  quit();
+}
+
+// The same where the loop runs as soon as the input thread hands it an event (one core, the
+// input thread at idle priority), so it would draw between two events of one read: every event
+// of a read is handled before the next frame, whatever runs beside the program.
+TEST_F(InputE2E, EventsOfOneReadAreHandledBeforeTheNextFrameWhateverTheLoad) {
+  withPci();
+  loopFirstOnOneCore(session->programPid(MEMQUILL_BINARY));
+  session->keys({"Up", "Right"});
+  ASSERT_TRUE(session->waitFor(" * Device : ")) << session->screen();
+  for (const char* key : {"\x1b[D", "\x1b[C", "\x1b[D"}) {  // Left, Right, Left
+    SCOPED_TRACE(key + 1);
+    session->bytes(key + TmuxSession::click(cellX(0x55), cellY(0x55)));
+    ASSERT_TRUE(session->waitFor(key[2] == 'D' ? " * Address : " : " * Device : "))
+        << session->screen();
+    settle();
+    ASSERT_FALSE(shows("Change the value")) << session->screen();
+  }
   quit();
 }
 

@@ -112,6 +112,67 @@ TEST_F(TerminalLoopE2E, PasteInTheChangeValueDialogWritesNothing) {
   }
 }
 
+// A paste's begin marker without its end (line noise on a serial console can make one) holds
+// the keys for a second at most, however fast keys keep coming: then F10 and Ctrl-C act again.
+// No key pressed meanwhile is typed.
+TEST_F(TerminalLoopE2E, LonePasteMarkerHoldsTheKeysForASecondAtMost) {
+  for (const char* quit : {"F10", "C-c"}) {
+    SCOPED_TRACE(quit);
+    start();
+    session->bytes("\x1b[200~");
+    for (int i = 0; i < 10 && session->waitForExit(milliseconds(200)) == -1; ++i) {
+      session->keys({quit});
+      ASSERT_EQ(session->screen().find("[21~"), std::string::npos) << session->screen();
+    }
+    EXPECT_EQ(session->waitForExit(), 0) << session->screen();
+    EXPECT_TRUE(session->terminalRestored());
+  }
+}
+
+// Escape sequences the program does not know, however they end or are cut short, are dropped
+// whole: none of their bytes reaches the focused field, and the key after them acts.
+TEST_F(TerminalLoopE2E, UnknownEscapeSequencesAreNeverTyped) {
+  const struct {
+    const char* name;
+    const char* bytes;
+  } cases[] = {
+      {"Alt-Up in rxvt (ESC before CSI)", "\x1b\x1b[A"},
+      {"Alt-F1 (ESC before SS3)", "\x1b\x1bOP"},
+      {"SS3 with parameters (Ctrl-F1)", "\x1bO5P"},
+      {"APC (a terminal's graphics reply)", "\x1b_Gi=1;OK\x1b\\"},
+      {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\a"},
+      {"DCS", "\x1bP1$r0m\x1b\\"},
+      {"PM", "\x1b^note\x1b\\"},
+      {"SOS", "\x1bXnote\x1b\\"},
+      {"a CSI cut short by End", "\x1b[2\x1b[F"},
+      {"an APC cut short by End", "\x1b_Gi=1\x1b[F"},
+      {"a character cut short by End", "\xc3\x1b[F"},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session->keys({"F5"});  // the address shown again, selected: the next key replaces it
+    session->type("1");
+    session->bytes(c.bytes);
+    session->type("2");
+    ASSERT_TRUE(session->waitFor("Address : 0x12 ")) << session->screen();
+  }
+  session->keys({"C-c"});
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
+// A paste is one piece of text, cut to what the field takes: a megabyte pasted into the address
+// field leaves its first 16 characters there, and the keys after it act at once.
+TEST_F(TerminalLoopE2E, LargePasteIsOnePieceOfTextCutToTheField) {
+  start();
+  session->paste("0000000000000100" + std::string(1 << 20, '7'));
+  session->keys({"Tab", "Enter"});
+  EXPECT_TRUE(session->waitFor("  0x00000100  01  02  03")) << session->screen();
+  EXPECT_TRUE(session->waitFor("Address : 0x0000000000000100 ")) << session->screen();
+  session->keys({"C-c"});
+  EXPECT_EQ(session->waitForExit(), 0);
+}
+
 TEST_F(TerminalLoopE2E, EndOfInputEndsTheLoopWithStatusZero) {
   session = std::make_unique<TmuxSession>(sandbox.command("", "") + " </dev/null", sandbox.dir());
   EXPECT_EQ(session->waitForExit(), 0) << session->screen();
