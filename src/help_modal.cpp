@@ -26,9 +26,10 @@ constexpr KeyHelp kKeys[] = {
     {"arrows", "table", "move between units; Up and Down keep the column"},
     {"Return, click", "a unit", "change its value"},
     {"Return, click", "a button", "press it"},
+    {"Return, click", "a line", "Devices, Map: open it, or its table"},
     {"Tab / Shift-Tab", "anywhere", "move the focus"},
     {"Home / End", "a field", "to the start / end of the text"},
-    {"Escape", "F1, F7", "close the list"},
+    {"Escape", "a list", "close F1 or F7; back from a function's details"},
     {"Ctrl-L", "anywhere", "draw the whole screen again"},
     {"F10, Ctrl-C", "anywhere", "quit"},
 };

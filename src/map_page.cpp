@@ -108,9 +108,8 @@ Element MapPage::draw() {
 std::string MapPage::drawRegion(size_t index) {
   const MemoryRegion& region = mMap->regions[index];
   // The list puts a space before each line.
-  std::string line = toHex(region.start, mAddressDigits) + "-" +
-                     toHex(region.end, mAddressDigits) + "  " +
-                     alignedRight(readableSize(region.start, region.end), kSizeWidth) + "  ";
+  std::string line = toHex(region.start, mAddressDigits) + "-" + toHex(region.end, mAddressDigits) +
+                     "  " + alignedRight(readableSize(region.start, region.end), kSizeWidth) + "  ";
   const size_t nameWidth =
       static_cast<size_t>(kWidth) - 1 - line.size() - (marksRefusals() ? kRefusedWidth : 0);
   line += padded(std::string(2 * static_cast<size_t>(region.depth), ' ') + region.name, nameWidth);

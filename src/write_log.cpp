@@ -1,7 +1,5 @@
 #include "write_log.hpp"
 
-#include <cstdio>
-
 #include "utils/hex.hpp"
 
 std::optional<size_t> undoTarget(const std::vector<WriteRecord>& log) {
@@ -14,16 +12,17 @@ std::optional<size_t> undoTarget(const std::vector<WriteRecord>& log) {
 }
 
 std::string describeWrite(const WriteRecord& record) {
-  char clock[16] = "--:--:--";
+  std::string clock = "--:--:--";
   std::tm local{};
-  if (localtime_r(&record.time, &local) == nullptr ||
-      std::strftime(clock, sizeof clock, "%H:%M:%S", &local) == 0) {
-    std::snprintf(clock, sizeof clock, "--:--:--");
+  char formatted[16];
+  if (localtime_r(&record.time, &local) != nullptr &&
+      std::strftime(formatted, sizeof formatted, "%H:%M:%S", &local) != 0) {
+    clock = formatted;
   }
   const int digits = 2 * static_cast<int>(record.width);
   std::string bits = std::to_string(8 * record.width) + "-bit";
   bits.insert(0, 6 - bits.size(), ' ');
-  std::string text = std::string(clock) + " 0x" + toHex(record.address, 8) + " " + bits + " " +
+  std::string text = clock + " 0x" + toHex(record.address, 8) + " " + bits + " " +
                      toHex(record.before, digits) + " -> " + toHex(record.written, digits);
   if (record.undo) {
     text += " undo";

@@ -38,7 +38,8 @@ void Ticker::run() {
       return;
     }
     // A period from when watching began, then one after each tick; stopping or the end of
-    // watching cuts it short.
+    // watching cuts it short (another thread sets them while this one waits).
+    // cppcheck-suppress knownConditionTrueFalse
     if (!mWake.wait_for(lock, mPeriod, [this] { return mStopping || !mWanted; })) {
       lock.unlock();
       mTick();

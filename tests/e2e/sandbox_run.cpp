@@ -159,9 +159,11 @@ std::string SandboxFixture::writePciIds(const std::string& text) const {
 
 std::string SandboxFixture::command(const std::string& sandboxOptions,
                                     const std::string& args) const {
+  // No memory map unless the test brings one: the host's would name regions on the screen.
+  const std::string noMap = writeFile("no-iomem", "");
   return shellQuote(MEMQUILL_SANDBOX) + " --binary " + shellQuote(MEMQUILL_BINARY) + " --image " +
-         shellQuote(imagePath()) + " --pci-tree " + shellQuote(mDir + "/pci") + " " +
-         sandboxOptions + " -- " + args;
+         shellQuote(imagePath()) + " --pci-tree " + shellQuote(mDir + "/pci") + " --iomem " +
+         shellQuote(noMap) + " " + sandboxOptions + " -- " + args;
 }
 
 ProcessResult runCaptured(const std::string& command, const std::string& scratchDir) {
