@@ -21,7 +21,7 @@ constexpr KeyHelp kKeys[] = {
     {"F3", "a page", "units of 8, 16, 32, 64 bits (PCI page: up to 32)"},
     {"F5", "a page", "read the table again; changes are underlined"},
     {"F6", "a page", "watch the table: read it every second, or stop"},
-    {"F7", "anywhere", "this run's writes, and undo the last"},
+    {"F7", "a page", "this run's writes, and undo the last"},
     {"Page Up / Down", "a page", "the previous / next 0x100 bytes"},
     {"arrows", "table", "move between units; Up and Down keep the column"},
     {"Return, click", "a unit", "change its value"},

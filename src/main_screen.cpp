@@ -170,6 +170,7 @@ Devices& MainScreen::devicesPage() {
         },
         [this](size_t function, uint64_t address) {
           pciPage().showFunction(function, address);
+          mPciDeviceSelectModal->followSelection(*sharedState.selectedPciDevice);
           showPage(mPciEntry);
         },
     };
@@ -218,9 +219,10 @@ bool MainScreen::openDialogKey(const Event& event) {
 
 Event MainScreen::watchTick() { return Event::Special("memquill:watch-tick"); }
 
+// No ticks while a dialog is up: they would read nothing.
 bool MainScreen::watching() const {
   const DataView* table = shownTable();
-  return table != nullptr && table->isWatching();
+  return table != nullptr && table->isWatching() && !topDialog();
 }
 
 // Only the table in view is read: a change is marked where the user sees it, and a register

@@ -41,7 +41,7 @@ class MainScreen {
 
   // The event that reads the watched tables again; nothing a terminal sends looks like it.
   static ftxui::Event watchTick();
-  // Whether the table in view is watched, so that ticks are wanted.
+  // Whether the table in view is watched and no dialog covers it, so that ticks are wanted.
   bool watching() const;
 
  private:

@@ -91,7 +91,6 @@ void MapPage::reload() {
   }
   mAddressDigits = std::max(8, hexDigitsOf(highest));
   mList->linesChanged();
-  mList->select(mList->selected());
 }
 
 Element MapPage::draw() {

@@ -45,14 +45,15 @@ void move(const Target& target) {
   moveTo(target, *address);
 }
 
-void moveTo(const Target& target, uint64_t address, unsigned width) {
+bool moveTo(const Target& target, uint64_t address, unsigned width) {
   width = width != 0 ? width : target.view->getWidth();
   if (!shows(target, address - address % width)) {
     refuseAbove4GiB();
-    return;
+    return false;
   }
   target.view->show(address, width);
   showTableAddress(target);
+  return true;
 }
 
 void previous(const Target& target) {

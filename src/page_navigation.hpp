@@ -35,8 +35,8 @@ void refuseAbove4GiB();
 void move(const Target& target);
 
 // Moves the table to `address` (in units of `width` bytes, or of the table's width if 0),
-// unless the page cannot show it; the field shows it.
-void moveTo(const Target& target, uint64_t address, unsigned width = 0);
+// unless the page cannot show it; the field shows it. Whether it moved.
+bool moveTo(const Target& target, uint64_t address, unsigned width = 0);
 
 // The previous 0x100 bytes, refused below address 0.
 void previous(const Target& target);

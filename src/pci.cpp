@@ -1,5 +1,7 @@
 #include "pci.hpp"
 
+#include <algorithm>
+
 #include <ftxui/dom/elements.hpp>
 
 #include "dataview.hpp"
@@ -50,9 +52,13 @@ Component PCI::getComponent() {
 }
 
 void PCI::showFunction(size_t index, uint64_t address) {
-  mPciDeviceText = pciDeviceText(sharedState.pciDevices->at(index));
-  mSelectedPciDevice = static_cast<int>(index);
-  page_navigation::moveTo(navigation(), address);
+  // A row near the top of the window still shows, in the last table below 4 GiB; the
+  // selection changes with the table, never alone.
+  const uint64_t start = std::min(address, page_navigation::kLastStartBelow4GiB);
+  if (page_navigation::moveTo(navigation(), start)) {
+    mPciDeviceText = pciDeviceText(sharedState.pciDevices->at(index));
+    mSelectedPciDevice = static_cast<int>(index);
+  }
 }
 
 void PCI::openSelection() {

@@ -71,6 +71,11 @@ void PciDeviceSelectModal::selectDevice() {
   *sharedState.selectedPciDevice = mSelectedEntry;
 }
 
+void PciDeviceSelectModal::followSelection(int index) {
+  mSelectedEntry = index;
+  startOver();
+}
+
 bool PciDeviceSelectModal::handleListKey(const Event& event) {
   // Tab leaves the dropdown for " Submit " in one step, even with its list open.
   if (event == Event::Tab) {

@@ -14,6 +14,8 @@ class PciDeviceSelectModal {
   ftxui::Component getComponent();
   void selectDevice();
   void close();
+  // The next opening starts on entry `index`: another page made it the PCI page's function.
+  void followSelection(int index);
 
  private:
   void startOver();

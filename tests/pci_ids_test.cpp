@@ -129,8 +129,13 @@ TEST(Printable, ReplacesControlsAndBrokenUtf8ByteForByte) {
       {"tab\there\nline", "tab?here?line"},
       {"\x1b[31mred\x7f", "?[31mred?"},
       {"C1 \xc2\x85 and \xc2\x9b", "C1 ?? and ??"},
-      {"\xc2\xa0 \xc3\xa9 \xe2\x84\xa2 \xf0\x9f\x98\x80",
-       "\xc2\xa0 \xc3\xa9 \xe2\x84\xa2 \xf0\x9f\x98\x80"},
+      {"\xc2\xa0 \xc3\xa9 \xe2\x84\xa2 \xe2\x80\x94",
+       "\xc2\xa0 \xc3\xa9 \xe2\x84\xa2 \xe2\x80\x94"},
+      // Not one cell: a wide emoji, a zero-width space, a direction mark, a combining accent,
+      // a soft hyphen, an ideograph.
+      {"\xf0\x9f\x98\x80 A\xe2\x80\x8b"
+       "B \xe2\x80\xae e\xcc\x81 \xc2\xad \xe4\xb8\xad",
+       "???? A???B ??? e?? ?? ???"},
       {"overlong \xc0\x80 \xe0\x80\x80", "overlong ?? ???"},
       {"surrogate \xed\xa0\x80, past U+10FFFF \xf4\x90\x80\x80",
        "surrogate ???, past U+10FFFF ????"},

@@ -8,19 +8,13 @@
 #include <ftxui/component/event.hpp>
 #include <ftxui/dom/elements.hpp>
 
+#include "utils/printable.hpp"
+
 using namespace ftxui;
 
 namespace {
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Not a C0 control, DEL, or a C1 control (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F").
-bool isPrintable(const std::string& character) {
-  const auto first = static_cast<unsigned char>(character.front());
-  const bool c1 =
-      first == 0xC2 && character.size() > 1 && static_cast<unsigned char>(character[1]) < 0xA0;
-  return first >= 0x20 && first != 0x7F && !c1;
-}
 
 // The number of characters (not bytes) of a UTF-8 text.
 size_t characterCount(const std::string& text) {
@@ -106,7 +100,7 @@ bool TextField::insert(const Event& event) {
 }
 
 bool TextField::insertCharacter(const std::string& character) {
-  if (!isPrintable(character)) {
+  if (!isPlainCharacter(character)) {
     return true;
   }
   if (mSelected) {

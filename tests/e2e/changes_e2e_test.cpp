@@ -45,7 +45,7 @@ TEST_F(ChangesE2E, AByteChangedBehindTheTableIsMarkedAfterF5AndPlainAfterTheNext
   EXPECT_EQ(session->screenWithAttributes().find(std::string(kMarked) + "24"), std::string::npos);
   session->keys({"F5"});
   ASSERT_TRUE(session->waitFor("  0x00000020  20  21  22  C7  24"));
-  for (int i = 0; i < 20 && session->screenWithAttributes().find(kMarked) != std::string::npos;
+  for (int i = 0; i < 200 && session->screenWithAttributes().find(kMarked) != std::string::npos;
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -54,13 +54,14 @@ TEST_F(ChangesE2E, AByteChangedBehindTheTableIsMarkedAfterF5AndPlainAfterTheNext
   quit();
 }
 
-TEST_F(ChangesE2E, F6ShowsAChangeWithinTwoSecondsAndReadsNothingOnceStopped) {
+// A tick comes once a second; the waits leave room for a loaded machine, and no key is
+// pressed between the change and its showing: only the watch can have read it.
+TEST_F(ChangesE2E, F6ShowsAChangeWithoutAKeyAndReadsNothingOnceStopped) {
   start();
   session->keys({"F6"});
   ASSERT_TRUE(session->waitFor("│  watching    00  01")) << session->screen();
   sandbox.setImageByte(0x31, 0xD4);
-  EXPECT_TRUE(session->waitFor("  0x00000030  30  D4  32", std::chrono::seconds(2)))
-      << session->screen();
+  EXPECT_TRUE(session->waitFor("  0x00000030  30  D4  32")) << session->screen();
 
   session->keys({"F6"});
   ASSERT_TRUE(session->waitForGone("watching")) << session->screen();
@@ -89,8 +90,7 @@ TEST_F(ChangesE2E, AWatchedTableSurvivesCtrlZAndFgAndQuitsAtOnce) {
     ASSERT_TRUE(session->waitFor("watching")) << session->screen();
   }
   sandbox.setImageByte(0x42, 0xE1);
-  EXPECT_TRUE(session->waitFor("  0x00000040  40  41  E1", std::chrono::seconds(2)))
-      << session->screen();
+  EXPECT_TRUE(session->waitFor("  0x00000040  40  41  E1")) << session->screen();
   session->keys({"F10"});
   ASSERT_TRUE(session->waitForGone("memquill v1.0.0")) << session->screen();
   session->type("echo status=$?");

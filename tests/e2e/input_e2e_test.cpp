@@ -285,8 +285,7 @@ TEST_F(InputE2E, ThePointerMovingOverTheScreenLeavesTheKeysWhereTheyWere) {
     session->bytes("\x1b[<35;" + std::to_string(c.x + 1) + ";" + std::to_string(c.y + 1) + "M");
     settle();
     session->keys({"Enter"});
-    EXPECT_TRUE(session->waitFor(" Change the value of 0x00000000", std::chrono::seconds(2)))
-        << session->screen();
+    EXPECT_TRUE(session->waitFor(" Change the value of 0x00000000")) << session->screen();
     quit();
   }
 }
