@@ -33,15 +33,6 @@ constexpr const char* kNames =
     "C 06  Bridge\n"
     "\t00  Host bridge\n";
 
-ftxui::Event leftClick(int x, int y) {
-  ftxui::Mouse mouse;
-  mouse.button = ftxui::Mouse::Left;
-  mouse.motion = ftxui::Mouse::Pressed;
-  mouse.x = x;
-  mouse.y = y;
-  return Event::Mouse("", mouse);
-}
-
 // A host bridge at 00:00:0 and a network function at 00:01:0 with a memory BAR, a PM
 // capability at 0x40 and AER at 0x100, then `extra` functions with headers only.
 struct DevicesMemory : FakeMemory {

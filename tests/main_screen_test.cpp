@@ -126,15 +126,6 @@ TEST_F(MainScreenTest, F1ListsTheKeysOverAnyDialogButAMessageAndEscapeClosesIt) 
   EXPECT_TRUE(memory.showChangeValueModal);
 }
 
-ftxui::Event leftClick(int x, int y) {
-  ftxui::Mouse mouse;
-  mouse.button = ftxui::Mouse::Left;
-  mouse.motion = ftxui::Mouse::Pressed;
-  mouse.x = x;
-  mouse.y = y;
-  return Event::Mouse("", mouse);
-}
-
 const Event kPasteStart = Event::Special("\x1B[200~");
 const Event kPasteEnd = Event::Special("\x1B[201~");
 

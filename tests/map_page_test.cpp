@@ -63,15 +63,6 @@ class MapPageTest : public ::testing::Test {
     }
     return -1;
   }
-  ftxui::Event click(int x, int y) {
-    ftxui::Mouse mouse;
-    mouse.button = ftxui::Mouse::Left;
-    mouse.motion = ftxui::Mouse::Pressed;
-    mouse.x = x;
-    mouse.y = y;
-    return Event::Mouse("", mouse);
-  }
-
   MemoryMap map;
   MemoryMap mNext;
   int loads = 0;
@@ -196,23 +187,23 @@ TEST_F(MapPageTest, AClickOpensTheRegionDrawnThereAndOnlyOnceTheListIsDrawn) {
   component->OnEvent(Event::PageDown);
   component->OnEvent(Event::PageDown);  // regions 17 to 32 are drawn
   screen();
-  component->OnEvent(click(10, 3 + 2));
+  component->OnEvent(leftClick(10, 3 + 2));
   EXPECT_EQ(opened, std::vector<uint64_t>{19 * 0x1000});
   EXPECT_EQ(invertedLine(), 2);
 
-  component->OnEvent(click(10, 2));  // the border
-  component->OnEvent(click(10, 0));  // the source line
+  component->OnEvent(leftClick(10, 2));  // the border
+  component->OnEvent(leftClick(10, 0));  // the source line
   EXPECT_EQ(opened.size(), 1u);
 
   // A new list not yet drawn: the click was aimed at lines that are gone.
   mNext = iomemMap(manyRegions(3), StrictDevmem::Unknown);
   component->OnEvent(Event::F5);
-  component->OnEvent(click(10, 3));
+  component->OnEvent(leftClick(10, 3));
   EXPECT_EQ(opened.size(), 1u);
   screen();
-  component->OnEvent(click(10, 3 + 5));  // below the last line
+  component->OnEvent(leftClick(10, 3 + 5));  // below the last line
   EXPECT_EQ(opened.size(), 1u);
-  component->OnEvent(click(10, 3 + 1));
+  component->OnEvent(leftClick(10, 3 + 1));
   EXPECT_EQ(opened, (std::vector<uint64_t>{19 * 0x1000, 0x1000}));
 }
 

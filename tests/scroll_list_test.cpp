@@ -14,15 +14,6 @@ using ftxui::Event;
 
 namespace {
 
-ftxui::Event leftClick(int x, int y) {
-  ftxui::Mouse mouse;
-  mouse.button = ftxui::Mouse::Left;
-  mouse.motion = ftxui::Mouse::Pressed;
-  mouse.x = x;
-  mouse.y = y;
-  return Event::Mouse("", mouse);
-}
-
 class ScrollListTest : public ::testing::Test {
  protected:
   std::string shownFirst() { return RenderedScreen(list, 20, 3).cells(1, 0, 6); }

@@ -2,38 +2,16 @@
 
 #include <algorithm>
 
-namespace {
+#include "utils/hex.hpp"
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
+namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
 std::optional<uint64_t> parseHexDigits(std::string_view digits) {
-  if (digits.empty() || digits.size() > 16) {
-    return std::nullopt;
-  }
-  uint64_t value = 0;
-  for (const char c : digits) {
-    const int digit = hexDigitValue(c);
-    if (digit < 0) {
-      return std::nullopt;
-    }
-    value = value << 4 | static_cast<uint64_t>(digit);
-  }
-  return value;
+  return digits.size() > 16 ? std::nullopt : parseHex(digits);
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -8,7 +8,7 @@
 
 // Reading the kernel's memory map texts, which a hostile file may have made anything.
 
-// 1 to 16 hexadecimal digits, nothing else, as a 64-bit value.
+// 1 to 16 hexadecimal digits, nothing else, as a 64-bit value: the kernel writes no more.
 std::optional<uint64_t> parseHexDigits(std::string_view digits);
 
 // `text` without white space at either end.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "utils/hex.hpp"
 #include "utils/printable.hpp"
 
 namespace {
@@ -12,34 +13,17 @@ namespace {
 // Offsets into the text are 32-bit; a longer text is indexed up to there.
 constexpr size_t kLongestText = std::numeric_limits<uint32_t>::max();
 
-std::optional<uint32_t> hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return std::nullopt;
-}
-
 // Exactly `digits` hexadecimal digits at `at`, advancing past them.
 std::optional<uint32_t> hexNumber(std::string_view line, size_t& at, size_t digits) {
   if (line.size() - at < digits) {
     return std::nullopt;
   }
-  uint32_t value = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    const auto digit = hexDigit(line[at + i]);
-    if (!digit) {
-      return std::nullopt;
-    }
-    value = value << 4 | *digit;
+  const std::optional<uint64_t> value = parseHex(line.substr(at, digits));
+  if (!value) {
+    return std::nullopt;
   }
   at += digits;
-  return value;
+  return static_cast<uint32_t>(*value);
 }
 
 // "SSSS DDDD": the subsystem's vendor in the high half, its device in the low half.

@@ -22,7 +22,7 @@ std::string toHex(uint64_t value, int width, bool abbreviate) {
   return text;
 }
 
-std::optional<uint64_t> parseHex(const std::string& text) {
+std::optional<uint64_t> parseHex(std::string_view text) {
   if (text.empty()) {
     return std::nullopt;
   }
@@ -46,7 +46,7 @@ std::optional<uint64_t> parseHex(const std::string& text) {
   return value;
 }
 
-std::optional<uint64_t> parseHexAddress(const std::string& text) {
+std::optional<uint64_t> parseHexAddress(std::string_view text) {
   const bool prefixed = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   return parseHex(prefixed ? text.substr(2) : text);
 }

@@ -1,5 +1,6 @@
 #include "support/screen_text.hpp"
 
+#include <ftxui/component/mouse.hpp>
 #include <ftxui/dom/node.hpp>
 
 RenderedScreen::RenderedScreen(const ftxui::Component& component, int width, int height)
@@ -29,4 +30,13 @@ std::string RenderedScreen::text() const {
 
 bool RenderedScreen::contains(const std::string& needle) const {
   return text().find(needle) != std::string::npos;
+}
+
+ftxui::Event leftClick(int x, int y) {
+  ftxui::Mouse mouse;
+  mouse.button = ftxui::Mouse::Left;
+  mouse.motion = ftxui::Mouse::Pressed;
+  mouse.x = x;
+  mouse.y = y;
+  return ftxui::Event::Mouse("", mouse);
 }

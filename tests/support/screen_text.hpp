@@ -4,7 +4,11 @@
 #include <vector>
 
 #include <ftxui/component/component.hpp>
+#include <ftxui/component/event.hpp>
 #include <ftxui/screen/screen.hpp>
+
+// A left button press at cell (x, y), as the terminal reports a click.
+ftxui::Event leftClick(int x, int y);
 
 // Renders `component` on a fixed-size screen, as the terminal would show it.
 class RenderedScreen {
