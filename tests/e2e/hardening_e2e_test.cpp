@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -129,8 +128,9 @@ TEST_F(HardeningE2E, IdleScreenUsesUnderOnePercentOfACore) {
   EXPECT_EQ(session->waitForExit(), 0);
 }
 
-// What the change-value dialog shows on a settled screen: its title's address and the byte
-// its field's text stands for (as the dialog converts it), if it shows a convertible one.
+// What the change-value dialog shows on a settled screen, byte by byte: its title's address
+// and the bytes its field's hex digits stand for, little-endian, at each unit width the
+// address is aligned to (the table's width is behind the dialog).
 struct ShownWrite {
   uint64_t address;
   int value;
@@ -139,20 +139,26 @@ struct ShownWrite {
   }
 };
 
-std::optional<ShownWrite> shownWrite(const std::string& screen) {
+std::vector<ShownWrite> shownWrites(const std::string& screen) {
   static const std::regex title(R"(Change the value of 0x([0-9A-F]+))");
-  static const std::regex field(R"(Value : 0x(..))");
+  static const std::regex field(R"(Value : 0x([0-9A-Fa-f]{1,16}))");
   std::smatch address;
   std::smatch value;
   if (!std::regex_search(screen, address, title) || !std::regex_search(screen, value, field)) {
-    return std::nullopt;
+    return {};
   }
-  try {
-    return ShownWrite{std::stoull(address[1].str(), nullptr, 16),
-                      static_cast<int>(std::stoul(value[1].str(), nullptr, 16) & 0xFF)};
-  } catch (const std::exception&) {
-    return std::nullopt;
+  const uint64_t at = std::stoull(address[1].str(), nullptr, 16);
+  const uint64_t written = std::stoull(value[1].str(), nullptr, 16);
+  std::vector<ShownWrite> writes;
+  for (const uint64_t width : {1, 2, 4, 8}) {
+    if (at % width != 0 || value[1].str().size() > 2 * width) {
+      continue;
+    }
+    for (uint64_t i = 0; i < width; ++i) {
+      writes.push_back({at + i, static_cast<int>((written >> (8 * i)) & 0xFF)});
+    }
   }
+  return writes;
 }
 
 // Random keys, bursts, text, pastes, clicks, drags, resizes and modified function keys for a
@@ -193,8 +199,8 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
   session->captureOutput(output);
 
   // Keys that cannot press a button, for bursts; Enter and clicks go one at a time.
-  const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",   "F5",   "Tab",
-                                          "BTab",   "Up",       "Down", "Left", "Right",
+  const std::vector<std::string> moves = {"PageUp", "PageDown", "F2",   "F3",   "F5",    "F6",
+                                          "Tab",    "BTab",     "Up",   "Down", "Left",  "Right",
                                           "BSpace", "End",      "Home", "DC",   "Escape"};
   const std::string printable = [] {
     std::string all;
@@ -225,8 +231,8 @@ TEST_F(HardeningE2E, MonkeyWritesOnlyWhatTheDialogShowed) {
       }
       screen = again;
     }
-    if (const auto write = shownWrite(screen)) {
-      shown.insert(*write);
+    for (const ShownWrite& write : shownWrites(screen)) {
+      shown.insert(write);
     }
   };
 
