@@ -335,6 +335,23 @@ bool writeAndReadUntil(int terminal, const std::string& bytes, std::string& show
   return true;
 }
 
+// Once `ready` has come on the terminal: the time from the paste's first byte written to its
+// answer, "ABCDEF", read back; false if either never comes.
+bool timePaste(benchmark::State& state, int terminal, const std::string& ready,
+               const std::string& paste) {
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  if (!writeAndReadUntil(terminal, "", shown, ready)) {
+    return false;
+  }
+  shown.clear();
+  const auto start = std::chrono::steady_clock::now();
+  const bool answered = writeAndReadUntil(terminal, paste, shown, "ABCDEF");
+  state.SetIterationTime(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return answered;
+}
+
 // A megabyte pasted into the address field: the paste's markers around the 16 characters the
 // field takes and a megabyte more.
 std::string megabytePaste() {
@@ -363,18 +380,12 @@ void BM_PasteOneMegabyte(benchmark::State& state) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
-    std::string shown;
-    bool pasted = writeAndReadUntil(terminal, "", shown, "0x000000F0");
-    shown.clear();
-    const auto start = std::chrono::steady_clock::now();
-    pasted = pasted && writeAndReadUntil(terminal, paste, shown, "ABCDEF");
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const bool pasted = timePaste(state, terminal, "0x000000F0", paste);
     if (write(terminal, "\x03", 1) != 1) {  // Ctrl-C ends the loop
       kill(child, SIGTERM);
     }
-    writeAndReadUntil(terminal, "", shown, "end of output");
+    std::string rest;
+    writeAndReadUntil(terminal, "", rest, "end of output");
     waitpid(child, nullptr, 0);
     close(terminal);
     if (!pasted) {
@@ -410,14 +421,7 @@ void BM_PasteOneMegabyteFloor(benchmark::State& state) {
       std::ignore = write(STDOUT_FILENO, "ABCDEF", 6);
       _exit(0);
     }
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
-    std::string shown;
-    bool passed = writeAndReadUntil(terminal, "", shown, "ready");
-    shown.clear();
-    const auto start = std::chrono::steady_clock::now();
-    passed = passed && writeAndReadUntil(terminal, paste, shown, "ABCDEF");
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const bool passed = timePaste(state, terminal, "ready", paste);
     waitpid(child, nullptr, 0);
     close(terminal);
     if (!passed) {

@@ -158,6 +158,10 @@ Component DataView::makeRowLabel(size_t r) {
 }
 
 void DataView::activateCell(size_t k) {
+  if (sharedState.readOnly) {
+    showMessage("memquill runs read-only and writes nothing: it was started with -r.");
+    return;
+  }
   *sharedState.changeAddress = mAddress + k * mWidth;
   *sharedState.changeWidth = mWidth;
   *sharedState.changeShownValue = mValues[k];

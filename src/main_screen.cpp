@@ -28,9 +28,6 @@ using namespace ftxui;
 
 namespace {
 
-constexpr const char* kReadOnlyMessage =
-    "memquill runs read-only and writes nothing: it was started with -r.";
-
 // The Linux console and tmux send Home and End as "ESC [1~" and "ESC [4~", which the
 // library does not know; give the fields the keys the user pressed.
 Component withConsoleHomeEnd(const Component& screen) {
@@ -53,15 +50,6 @@ bool pciOffered() {
 bool isLeftPress(Event event) {
   return event.is_mouse() && event.mouse().button == Mouse::Left &&
          event.mouse().motion == Mouse::Pressed;
-}
-
-// Read-only, a byte's activation asks for the change-value dialog in vain: the request
-// becomes the message that nothing is written, before anything draws the dialog.
-void refuseWritesWhenReadOnly() {
-  if (sharedState.readOnly && *sharedState.showChangeValueModal) {
-    *sharedState.showChangeValueModal = false;
-    showMessage(kReadOnlyMessage);
-  }
 }
 
 }  // namespace
@@ -118,8 +106,6 @@ MainScreen::MainScreen(MemoryMapPaths memoryMapPaths)
   for (auto dialog = mDialogs.rbegin(); dialog != mDialogs.rend(); ++dialog) {
     mRoot |= Modal(dialog->component, dialog->shown);
   }
-  mRoot = withAfterEvent(
-      mRoot, [](const Event& /*event*/, bool /*handled*/) { refuseWritesWhenReadOnly(); });
 }
 
 MainScreen::~MainScreen() = default;
